@@ -1,0 +1,98 @@
+// host.h: the platform's own set-up and inspection calls, for platform/main.cpp
+// and for tests. The program never includes this file.
+//
+// Everything here is process-wide state of the platform, like the emulated
+// modules themselves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win16.h"
+
+namespace w16 {
+
+struct DialogTemplate;
+struct ResourceDirectory;
+class Display;
+
+// ---- Resources (platform/user) ------------------------------------------------
+// The module's resources: main.cpp registers the program's table; tests may
+// register their own. The table must outlive its use.
+void register_module_resources(const ResourceDirectory* resources);
+const DialogTemplate* find_dialog_template(const char* name);
+
+// ---- Clock and timers (platform/user) -----------------------------------------
+// Milliseconds on the platform's clock. The real clock is monotonic.
+std::uint64_t now_ms();
+// A manual clock starts at 0 and moves only by advance_clock, or by jumping
+// to the next timer's due time whenever a message loop would block with
+// nothing pending (so a timed notice inside a test ends without sleeping).
+void use_manual_clock(bool manual);
+void advance_clock(std::uint64_t ms);
+
+// ---- Display and input (platform/user, platform/display) ---------------------
+// The display that USER draws on and takes hardware input from. nullptr
+// selects the headless display. Not owned.
+void set_display(Display* display);
+Display* display();
+// Scripted input: one event a line (click ID, key NAME, close TEMPLATE,
+// minimize TEMPLATE, restore TEMPLATE, wait MS, # comment). Returns false and
+// sets *error ("line N: ...") for a script that does not parse.
+bool set_input_script(const std::string& text, std::string* error);
+// What happens when a message loop would wait forever (no timer pending and
+// the next scripted event cannot be delivered, or the headless script is
+// used up). The default prints `reason` on stderr and exits with status 2.
+void set_stall_handler(std::function<void(const std::string& reason)> handler);
+// The --log record: one line per top-level window shown and gone. Empty
+// path: no log.
+bool open_window_log(const std::string& path, std::string* error);
+// Every log line written so far in this process, also without a log file.
+const std::vector<std::string>& window_log();
+
+// ---- Inspection of the window tree (platform/user) ------------------------------
+// The topmost live top-level window made from `template_name` ("MESSAGEBOX"
+// for a message box), or 0.
+HWND find_window(const char* template_name);
+// The template name a top-level window was made from ("" if none).
+std::string window_template(HWND window);
+std::string window_text(HWND window);
+// BM_GETCHECK of a check box, 0 otherwise.
+int check_state(HWND window);
+// The dialog whose modal loop runs innermost (0 if none).
+HWND active_modal_dialog();
+// The top-level windows, bottom to top.
+std::vector<HWND> top_level_windows();
+
+// ---- Life cycle -------------------------------------------------------------------
+// Destroys every window, empties the queue, kills every timer, forgets the
+// script and the log: a fresh USER for the next test.
+void reset_user();
+
+// ---- KERNEL (platform/kernel) ----------------------------------------------------
+// The Windows directory: where profile files named by a bare name live.
+void set_windows_directory(const std::string& path);
+const std::string& windows_directory();
+// Takes the module's single-instance lock in `platform_dir` (an exclusive
+// flock on a lock file, held until the process ends). Returns true when
+// another process holds it already (a previous instance is running).
+bool previous_instance_running(const std::string& platform_dir,
+                               const std::string& module_name);
+
+// ---- DOS (platform/dos) ------------------------------------------------------------
+// Forgets every mapping, search and open file; the current drive becomes
+// C: (or the lowest mapped drive once one is mapped).
+void reset_drives();
+// Maps drive letter `letter` ('C'..'Z', either case) to the host directory.
+// Returns false and sets *error when the letter or the directory is not good.
+bool map_drive(char letter, const std::string& host_directory,
+               std::string* error);
+// Makes writes of every file the program writes fail once `bytes` more bytes
+// have been written (-1: never). W16_FAIL_WRITES_AFTER sets it at start.
+void fail_writes_after(std::int64_t bytes);
+// Flushes and closes every open stream (the program's normal end does this).
+void close_all_streams();
+
+}  // namespace w16

@@ -1,0 +1,8 @@
+// resources.h: the module's resources: the four dialog templates
+// ("DIALOGDRIVES", "ERROR_BOX", "ERROR_BOX_OK", "NBROBUILD") and the icon
+// "ICON2".
+#pragma once
+
+#include "platform/resource.h"
+
+extern const w16::ResourceDirectory module_resources;
