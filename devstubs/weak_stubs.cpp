@@ -150,7 +150,6 @@ W char start_dir[80];
 W bool begin_run() STUB
 W void restore_start_dir() STUB
 W INT16 walk_tree(DirectoryCallback, FileCallback, const char*) STUB
-W NameTable dir_names(2009);
 W std::uint32_t dir_name_count;
 W INT16 on_directory(INT16, const char*) STUB
 W INT16 on_file(find_record*) STUB
@@ -158,7 +157,6 @@ W void walk_drives() STUB
 W void finish_run() STUB
 W BOOL BUILDDLG(HWND, UINT, WPARAM, LPARAM) STUB
 W void refresh_progress() STUB
-W NameTable member_names(500);
 W void make_name_record(const char*, char*) STUB
 W void format_name(const char*, char*) STUB
 W void apply_case_rule(char*) STUB
