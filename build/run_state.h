@@ -26,6 +26,12 @@ struct BuildProgress {
 };
 extern BuildProgress build_progress;
 
+// Where the one run of the program stands: idle until the progress dialog's
+// WM_INITDIALOG; walking while walk_drives runs; pausing from its return
+// until WM_BUILDDONE has been handled; reported after that.
+enum class RunPhase { idle, walking, pausing, reported };
+extern RunPhase run_phase;
+
 // The temporary catalog, open from begin_run until finish_run.
 extern dos::FILE* catalog_stream;
 extern char catalog_buffer[4096];

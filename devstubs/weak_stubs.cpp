@@ -143,6 +143,7 @@ W void parse_drive_list(const char*) STUB
 W void write_settings() STUB
 W BOOL DRIVESDLG(HWND, UINT, WPARAM, LPARAM) STUB
 W BuildProgress build_progress;
+W RunPhase run_phase;
 W dos::FILE* catalog_stream;
 W char catalog_buffer[4096];
 W std::uint16_t start_drive;
