@@ -1,0 +1,359 @@
+// Whole-program tests: the real binary, headless, on fixture trees, driven by
+// scripted input and judged by its files, its window log and its exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/program_run.h"
+#include "tests/zip_bytes.h"
+
+namespace whole_program {
+namespace {
+
+// Seven files, two of them ZIP archives with ten members in all.
+void make_seven_file_tree(const std::string& root) {
+  write_file(root + "/NOTES.DOC", "notes");
+  write_file(root + "/ONE.ZIP",
+             make_zip({{"A.TXT", "a"}, {"B.TXT", "b"}, {"DOCS/C.TXT", "c"},
+                       {"E.EXE", "e"}}));
+  write_file(root + "/README.TXT", "read me");
+  write_file(root + "/SUB/TWO.ZIP",
+             make_zip({{"M1.TXT", "1"}, {"M2.TXT", "2"}, {"M3.TXT", "3"},
+                       {"M4.TXT", "4"}, {"M5.TXT", "5"}, {"M6.TXT", "6"}}));
+  write_file(root + "/SUB/X.DAT", "x");
+  write_file(root + "/SUB/Y", "y");
+  write_file(root + "/SUB/Z.C", "z");
+}
+
+const char kSevenFileCatalog[] =
+    "(Dir)C:\\\r\n"
+    "(AorZ)One.Zip\r\n"
+    "A.Txt\r\n"
+    "B.Txt\r\n"
+    "C.Txt\r\n"
+    "E.Exe\r\n"
+    "(EndAorZ)\r\n"
+    "Notes.Doc\r\n"
+    "One.Zip\r\n"
+    "Readme.Txt\r\n"
+    "(Dir)C:\\SUB\\\r\n"
+    "(AorZ)Two.Zip\r\n"
+    "M1.Txt\r\n"
+    "M2.Txt\r\n"
+    "M3.Txt\r\n"
+    "M4.Txt\r\n"
+    "M5.Txt\r\n"
+    "M6.Txt\r\n"
+    "(EndAorZ)\r\n"
+    "Two.Zip\r\n"
+    "X.Dat\r\n"
+    "Y.\r\n"
+    "Z.C\r\n";
+
+const char kSettingsCatalogOnD[] =
+    "[DavuzOzo]\r\n"
+    "Nebrodir=D:\\\r\n"
+    "[VuRurEdu]\r\n"
+    "Xwsearch=C\r\n"
+    "dozips=YES\r\n"
+    "doarcs=NO\r\n";
+
+// C: is the tree, D: holds the catalog; the settings choose C: with ZIPs.
+class WholeProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree = dir / "tree";
+    catalog_dir = dir / "catalog";
+    make_dirs(tree);
+    make_dirs(catalog_dir);
+    program.home = dir / "home";
+    make_dirs(program.home);
+    program.drives = {{'C', tree}, {'D', catalog_dir}};
+  }
+  std::string settings_path() const { return program.home + "/DAVUZOZO.INI"; }
+  std::string catalog() const { return catalog_dir + "/NEBRO.DAT"; }
+  std::string temp_catalog() const { return catalog_dir + "/XWTEMP.TMP"; }
+
+  TempDir dir;
+  std::string tree, catalog_dir;
+  Program program;
+};
+
+TEST_F(WholeProgramTest, CompletedRunWritesTheCatalogAndReportsTheTrueCount) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+  write_file(catalog(), "previous\r\n");
+
+  RunResult r = program.run("click 1\n");
+
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
+  EXPECT_FALSE(file_exists(temp_catalog()));
+  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""))
+      << ::testing::PrintToString(r.log);
+  EXPECT_FALSE(find_show(r.log, "DIALOGDRIVES").empty());
+  EXPECT_FALSE(find_show(r.log, "NBROBUILD").empty());
+}
+
+TEST_F(WholeProgramTest, CancelDuringTheWalkKeepsThePreviousCatalog) {
+  // The progress dialog's Cancel (220) and the drive dialog's (2), each
+  // delivered at the walk's first file.
+  for (const char* cancel : {"click 220\n", "click 2\n"}) {
+    SCOPED_TRACE(cancel);
+    make_seven_file_tree(tree);
+    write_file(settings_path(), kSettingsCatalogOnD);
+    write_file(catalog(), "previous catalog\r\n");
+
+    RunResult r = program.run(std::string("click 1\n") + cancel);
+
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(catalog()), "previous catalog\r\n");
+    EXPECT_FALSE(file_exists(temp_catalog()));
+    EXPECT_TRUE(
+        log_has(r.log, "\"User Aborted - Previous NEBRO.DAT retained\""))
+        << ::testing::PrintToString(r.log);
+    EXPECT_FALSE(log_has(r.log, "RiVizer finished"));
+  }
+}
+
+TEST_F(WholeProgramTest, CancelDuringTheOneSecondPauseChangesNothing) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+  write_file(catalog(), "previous\r\n");
+
+  RunResult r = program.run("click 1\nwait 400\nclick 220\n");
+
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
+  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""))
+      << ::testing::PrintToString(r.log);
+}
+
+TEST_F(WholeProgramTest, MinimisedDialogSuspendsTheFieldsAndRestoreRefreshesThem) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+
+  // Minimised at the first file, restored during the one-second pause.
+  RunResult r = program.run(
+      "click 1\nminimize DIALOGDRIVES\nwait 300\nrestore DIALOGDRIVES\n");
+
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
+  // Without the refresh on restore, Total Files would still show 5 (it is
+  // written at every fifth file); the last picture of the progress dialog
+  // holds every current value: 7 files, 2 directories, the last ZIP file.
+  std::string last_progress;
+  for (const auto& line : r.log)
+    if (line.rfind("show NBROBUILD", 0) == 0) last_progress = line;
+  EXPECT_NE(last_progress.find("\"7\""), std::string::npos) << last_progress;
+  EXPECT_NE(last_progress.find("\"2\""), std::string::npos) << last_progress;
+  EXPECT_NE(last_progress.find("\"TWO.ZIP\""), std::string::npos)
+      << last_progress;
+  EXPECT_NE(last_progress.find("\"C:\\\\SUB\""), std::string::npos)
+      << last_progress;
+}
+
+TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    bool read_only_temp;
+  };
+  const std::string long_dir = "D:\\" + std::string(95, 'A');
+  const Case cases[] = {
+      {"missing directory",
+       "[DavuzOzo]\r\nNebrodir=D:\\MISSING\r\n[VuRurEdu]\r\nXwsearch=C\r\n",
+       false},
+      {"read-only file of its name",
+       "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\n", true},
+      {"directory too long for the paths",
+       "[DavuzOzo]\r\nNebrodir=" + long_dir + "\r\n[VuRurEdu]\r\nXwsearch=C\r\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_seven_file_tree(tree);
+    write_file(settings_path(), c.settings);
+    write_file(catalog(), "previous\r\n");
+    if (c.read_only_temp) {
+      write_file(temp_catalog(), "read only\r\n");
+      ::chmod(temp_catalog().c_str(), 0444);
+    }
+
+    RunResult r = program.run("click 1\nclick 1\n");
+
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(log_has(r.log, "\"Cannot open temporary data file!\""))
+        << ::testing::PrintToString(r.log);
+    EXPECT_NE(find_show(r.log, "ERROR_BOX_OK"), "");
+    EXPECT_EQ(find_show(r.log, "NBROBUILD"), "");
+    EXPECT_EQ(read_file(settings_path()), c.settings);  // nothing saved
+    EXPECT_EQ(read_file(catalog()), "previous\r\n");
+    if (c.read_only_temp) {
+      EXPECT_EQ(read_file(temp_catalog()), "read only\r\n");
+      ::chmod(temp_catalog().c_str(), 0644);
+      ::unlink(temp_catalog().c_str());
+    }
+  }
+}
+
+TEST_F(WholeProgramTest, SettingsFileKeepsEveryOtherLineByteForByte) {
+  const std::string before =
+      "; the companion program's settings\r\n"
+      "[DavuzOzo]\r\n"
+      "Nebrodir=D:\\\r\n"
+      "Other=kept\r\n"
+      "\r\n"
+      "[VuRurEdu]\r\n"
+      "Xwsearch=C\r\n"
+      "dozips=NO\r\n"
+      "doarcs=NO\r\n"
+      "; trailing comment\r\n"
+      "[Elsewhere]\r\n"
+      "dozips=untouched\r\n";
+  write_file(settings_path(), before);
+
+  // Unchanged choices: the file stays as it was, byte for byte.
+  RunResult r = program.run("click 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(settings_path()), before);
+
+  // Ticking Catalog Zip Files changes that one value only.
+  r = program.run("click 126\nclick 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  std::string after = before;
+  after.replace(after.find("dozips=NO"), 9, "dozips=YES");
+  EXPECT_EQ(read_file(settings_path()), after);
+}
+
+TEST_F(WholeProgramTest, SaveSettingsUntickedWritesNothing) {
+  // No settings file: the catalog goes to C:\ (the default directory), and
+  // unticking Save Settings leaves no settings file behind.
+  RunResult r = program.run("click 128\nclick 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_FALSE(file_exists(settings_path()));
+  EXPECT_TRUE(file_exists(tree + "/NEBRO.DAT"));
+}
+
+TEST_F(WholeProgramTest, NoSettingsFileChoosesEveryDriveAndSavesTheChoices) {
+  RunResult r = program.run("click 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  const std::string saved = read_file(settings_path());
+  EXPECT_NE(saved.find("Dozips=NO\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Doarcs=NO\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Xwsearch=C,D\r\n"), std::string::npos) << saved;
+}
+
+TEST_F(WholeProgramTest, TwentyDriveListIsSavedAndReadBackWhole) {
+  std::string all;
+  for (char letter = 'C'; letter < 'C' + 20; ++letter) {
+    const std::string d = dir / (std::string("drive") + letter);
+    make_dirs(d);
+    program.drives[letter] = d;
+    all += std::string(all.empty() ? "" : ",") + letter;
+  }
+  write_file(settings_path(), "[DavuzOzo]\r\nNebrodir=D:\\\r\n");
+
+  RunResult r = program.run("click 1\n");  // no list yet: every drive
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  ASSERT_NE(read_file(settings_path()).find("Xwsearch=" + all + "\r\n"),
+            std::string::npos);
+
+  r = program.run("click 1\n");  // read back whole, saved again whole
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(read_file(settings_path()).find("Xwsearch=" + all + "\r\n"),
+            std::string::npos)
+      << read_file(settings_path());
+}
+
+TEST_F(WholeProgramTest, GreyedDriveIsLeftOutOfTheSavedList) {
+  // E: is chosen in the file but does not exist; clicking F: keeps it greyed.
+  write_file(settings_path(),
+             "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C,E\r\n");
+  RunResult r = program.run("click 107\nclick 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(read_file(settings_path()).find("Xwsearch=C\r\n"),
+            std::string::npos)
+      << read_file(settings_path());
+}
+
+TEST_F(WholeProgramTest, CloseOnTheDriveDialogEndsLikeCancel) {
+  write_file(settings_path(), kSettingsCatalogOnD);
+  RunResult r = program.run("close DIALOGDRIVES\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(find_show(r.log, "NBROBUILD"), "");
+  EXPECT_FALSE(file_exists(catalog()));
+  EXPECT_EQ(read_file(settings_path()), kSettingsCatalogOnD);
+}
+
+TEST_F(WholeProgramTest, CloseOnTheProgressDialogChangesNothing) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+  RunResult r = program.run("click 1\nclose NBROBUILD\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
+  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""));
+}
+
+TEST_F(WholeProgramTest, BuildWithoutArchivesLeavesTheArchiveFieldsAlone) {
+  write_file(tree + "/A.TXT", "a");
+  write_file(tree + "/B.TXT", "b");
+  write_file(settings_path(), kSettingsCatalogOnD);
+  RunResult r = program.run("click 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  std::string last_progress;
+  for (const auto& line : r.log)
+    if (line.rfind("show NBROBUILD", 0) == 0) last_progress = line;
+  // Template texts of 210, 212 (\"_\") and 214, 216 (\"0\") are still there.
+  size_t underscores = 0, pos = 0;
+  while ((pos = last_progress.find("\"_\"", pos)) != std::string::npos) {
+    ++underscores;
+    ++pos;
+  }
+  EXPECT_EQ(underscores, 2u) << last_progress;
+}
+
+TEST_F(WholeProgramTest, WriteFailureOfTheNameLinesEndsWithStatusOne) {
+  // A thousand names: the first 4096-byte block goes out while the names of
+  // the root are written, and that write fails.
+  for (int i = 0; i < 1000; ++i)
+    write_file(tree + "/F" + std::to_string(i) + ".TXT", "");
+  const std::string settings =
+      "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\n";
+  write_file(settings_path(), settings);
+  write_file(catalog(), "previous\r\n");
+  program.env["W16_FAIL_WRITES_AFTER"] = "0";
+
+  RunResult r = program.run("click 128\nclick 1\n");
+
+  EXPECT_EQ(r.exit_status, 1) << r.err;
+  EXPECT_EQ(r.out, "Error writing output file - Aborting program\n\n");
+  EXPECT_EQ(read_file(catalog()), "previous\r\n");
+  EXPECT_TRUE(file_exists(temp_catalog()));
+  EXPECT_EQ(read_file(settings_path()), settings);
+}
+
+TEST_F(WholeProgramTest, SecondInstanceIsRefused) {
+  write_file(settings_path(), kSettingsCatalogOnD);
+  // The first instance waits in its drive dialog for a while.
+  Program first = program;
+  pid_t pid = fork();
+  if (pid == 0) {
+    first.run("wait 3000\nclick 2\n");
+    _exit(0);
+  }
+  usleep(800 * 1000);
+  RunResult second = program.run("click 1\n");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_EQ(second.exit_status, 0) << second.err;
+  EXPECT_TRUE(log_has(second.log, "show MESSAGEBOX"))
+      << ::testing::PrintToString(second.log);
+  EXPECT_TRUE(log_has(second.log, "RI Vizer already running"));
+  EXPECT_EQ(find_show(second.log, "DIALOGDRIVES"), "");
+}
+
+}  // namespace
+}  // namespace whole_program
