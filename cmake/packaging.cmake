@@ -1,0 +1,68 @@
+# packaging.cmake: install rules and the Debian package.
+#
+# `cmake --install` puts the program in bin and its manual page in
+# share/man/man1; `cpack -G DEB` (run in the build tree) wraps the same
+# install tree in vururedu_<version>_<arch>.deb. Configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for a package that installs under /usr.
+
+include(GNUInstallDirs)
+
+install(TARGETS vururedu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants manual pages compressed; gzip -n keeps the archive the same
+# from build to build (no name or time stamp inside).
+set(VURUREDU_MAN_PAGE ${CMAKE_SOURCE_DIR}/doc/vururedu.1)
+find_program(VURUREDU_GZIP gzip)
+if(VURUREDU_GZIP)
+  set(man_gz ${CMAKE_BINARY_DIR}/vururedu.1.gz)
+  add_custom_command(
+    OUTPUT ${man_gz}
+    COMMAND ${VURUREDU_GZIP} -9 -n -c ${VURUREDU_MAN_PAGE} > ${man_gz}
+    DEPENDS ${VURUREDU_MAN_PAGE}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(vururedu_man ALL DEPENDS ${man_gz})
+  install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${VURUREDU_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+install(FILES ${CMAKE_SOURCE_DIR}/doc/catalog-format.md
+              ${CMAKE_SOURCE_DIR}/doc/platform.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vururedu)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The vururedu developers")
+set(CPACK_PACKAGE_CONTACT "vururedu developers <vururedu@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "catalog of every file on chosen drives, with ZIP and ARC members")
+set(CPACK_PACKAGE_DESCRIPTION
+    "vururedu walks the chosen drives (host directories mapped to the drive
+letters C: to Z:) and writes a text catalog, NEBRO.DAT: one line per
+directory, the capitalised 8.3 names of its files in sorted order, and
+optionally the member names of .ZIP and .ARC archives. It is a small
+dialog program that runs in a terminal, or headless from a script for
+batch runs.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The terminal display needs ncursesw, so it is always named. With
+# dpkg-shlibdeps the versioned dependencies of every library the program
+# really links (libc6, libstdc++6, libtinfo6, ...) are added to it; without
+# it, the fixed list names the same packages.
+find_program(VURUREDU_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VURUREDU_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libncursesw6, libtinfo6, libstdc++6, libgcc-s1, libc6")
+endif()
+
+include(CPack)
