@@ -4,6 +4,11 @@
 
 #include "platform/win16.h"
 
+// WM_INITDIALOG resets the run's counters and posts WM_BUILDSTART, whose
+// handling runs the whole build (walk_drives, then finish_run). Cancel (220)
+// asks the walk to stop while walk_drives has not returned; WM_CLOSE does
+// nothing; WM_TIMER (the finish pause) reports the completed run.
 BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
-// Writes all eight value fields of the progress dialog from build_progress.
+// Writes all eight value fields of the progress dialog from build_progress,
+// whether or not updates are suspended.
 void refresh_progress();

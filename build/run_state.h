@@ -40,7 +40,23 @@ extern char start_dir[80];
 
 // Opens the temporary catalog with its 4096-byte buffer and saves the start
 // drive and directory. Returns false (and does nothing else) when it cannot
-// be opened.
+// be opened. A current directory whose path does not fit start_dir is saved
+// as the root of its drive.
 bool begin_run();
 // Makes the start drive and directory current again.
 void restore_start_dir();
+
+// The full path of the current directory into `path` (80 bytes), or the root
+// of the current drive when it does not fit.
+void save_current_dir(char* path);
+
+// The end of the program after the catalog could not be written or
+// installed: prints `reason` as a line on standard output, makes the start
+// drive and directory current again and exits with status 1 (the normal end
+// of the C++ library, which flushes and closes the open streams). The
+// temporary catalog stays on disk; the catalog file is not touched.
+[[noreturn]] void end_program_on_write_failure(const char* reason);
+
+// The standard reason of end_program_on_write_failure.
+inline constexpr const char* WRITE_FAILURE_TEXT =
+    "Error writing output file - Aborting program\n";
