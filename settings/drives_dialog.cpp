@@ -1,0 +1,196 @@
+// The drive selection dialog "DIALOGDRIVES": choosing the drives and options,
+// starting the run, and reporting its end.
+#include "settings/drives_dialog.h"
+
+#include <cstdio>
+
+#include "build/progress_dialog.h"
+#include "build/run_state.h"
+#include "platform/dos.h"
+#include "resources/dialogs.h"
+#include "settings/settings.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Where the dialog stands. A run begins when begin_run succeeds and lasts
+// until WM_BUILDDONE has been handled; the dialog ends after that.
+enum class Stage { choosing, running, reported };
+Stage stage = Stage::choosing;
+// The progress dialog as CreateDialog returned it (0: it could not be made).
+HWND progress_window = 0;
+
+constexpr int kDriveBoxes = ID_DRIVE_LAST - ID_DRIVE_FIRST + 1;
+
+// Framed in this order: 101 to 125, 126 to 129, then Ok and Cancel.
+constexpr auto kFrames = [] {
+  struct {
+    INT16 ids[ID_RESET_DRIVES - ID_DRIVES_LABEL + 1 + 2];
+  } table{};
+  int n = 0;
+  for (int id = ID_DRIVES_LABEL; id <= ID_RESET_DRIVES; ++id)
+    table.ids[n++] = static_cast<INT16>(id);
+  table.ids[n++] = ID_OK;
+  table.ids[n++] = ID_CANCEL;
+  return table;
+}();
+constexpr int kFrameCount = sizeof kFrames.ids / sizeof kFrames.ids[0];
+
+int get_check(HWND dialog, int id) {
+  return static_cast<int>(
+      SendMessage(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0));
+}
+void set_check(HWND dialog, int id, int state) {
+  SendMessage(GetDlgItem(dialog, id), BM_SETCHECK, static_cast<WPARAM>(state),
+              0);
+}
+
+// Drive box `id` stands for drive number id - 99 (102 = C: = 3).
+bool drive_exists(int id) { return id - 99 <= build_options.drive_count; }
+
+void open_dialog(HWND dialog) {
+  stage = Stage::choosing;
+  progress_window = 0;
+  build_progress.files_total = 0;
+  build_progress.dirs_total = 0;
+  SetClassWord(dialog, GCW_HICON, LoadIcon(app_instance, "ICON2"));
+  // Making the current drive current again reports the number of drives.
+  build_options.drive_count =
+      static_cast<std::uint16_t>(dos::setdisk(dos::getdisk()));
+  read_settings();
+  for (int i = 0; i < kDriveBoxes; ++i) {
+    const int id = ID_DRIVE_FIRST + i;
+    set_check(dialog, id, drive_exists(id) ? build_options.drive_flags[i] : 2);
+  }
+  set_check(dialog, ID_CATALOG_ZIPS, build_options.catalog_zips);
+  set_check(dialog, ID_CATALOG_ARCS, build_options.catalog_arcs);
+  set_check(dialog, ID_SAVE_SETTINGS, 1);
+}
+
+void press_ok(HWND dialog) {
+  // One run per program: a second begin_run would reopen the open catalog.
+  if (stage != Stage::choosing) return;
+  if (!begin_run()) {
+    run_dialog(app_instance, "ERROR_BOX_OK", dialog, ERRORBOXDLGOK,
+               "Cannot open temporary data file!");
+    stage = Stage::reported;
+    EndDialog(dialog, 1);
+    return;
+  }
+  stage = Stage::running;
+  // A greyed box stores 2, which write_settings leaves out of the list.
+  for (int i = 0; i < kDriveBoxes; ++i)
+    build_options.drive_flags[i] =
+        static_cast<std::uint16_t>(get_check(dialog, ID_DRIVE_FIRST + i));
+  build_options.catalog_zips =
+      static_cast<std::uint16_t>(get_check(dialog, ID_CATALOG_ZIPS));
+  build_options.catalog_arcs =
+      static_cast<std::uint16_t>(get_check(dialog, ID_CATALOG_ARCS));
+  if (get_check(dialog, ID_SAVE_SETTINGS) == 1) write_settings();
+  // Its WM_INITDIALOG starts the run.
+  progress_window = CreateDialog(app_instance, "NBROBUILD", dialog, BUILDDLG);
+}
+
+void press_cancel(HWND dialog) {
+  switch (stage) {
+    case Stage::choosing:
+      EndDialog(dialog, 0);
+      return;
+    case Stage::running:
+      if (progress_window == 0) {
+        // No progress dialog, so no run will ever report: end here.
+        stage = Stage::reported;
+        EndDialog(dialog, 0);
+      } else if (run_phase == RunPhase::idle ||
+                 run_phase == RunPhase::walking) {
+        // As the progress dialog's own Cancel, while walk_drives has not
+        // returned. In the pause after it the run stands completed.
+        build_progress.abort_requested = 1;
+      }
+      return;
+    case Stage::reported:
+      return;
+  }
+}
+
+void click_drive(HWND dialog, int id) {
+  // BS_3STATE boxes never change themselves; a missing drive stays greyed.
+  int state = 2;
+  if (drive_exists(id)) state = get_check(dialog, id) == 1 ? 0 : 1;
+  set_check(dialog, id, state);
+}
+
+void reset_drives(HWND dialog) {
+  for (int id = ID_DRIVE_FIRST; id <= ID_DRIVE_LAST && drive_exists(id); ++id)
+    set_check(dialog, id, 0);
+}
+
+void command(HWND dialog, int id, WORD notification) {
+  if (id == ID_OK) {
+    press_ok(dialog);
+  } else if (id == ID_CANCEL) {
+    press_cancel(dialog);
+  } else if (id >= ID_DRIVE_FIRST && id <= ID_DRIVE_LAST) {
+    if (notification == BN_CLICKED) click_drive(dialog, id);
+  } else if (id == ID_RESET_DRIVES) {
+    reset_drives(dialog);
+  }
+}
+
+void build_done(HWND dialog) {
+  // The progress dialog's handler is still on the stack; it touches nothing
+  // after its send returns.
+  DestroyWindow(progress_window);
+  progress_window = 0;
+  build_progress.progress_dialog = 0;
+  stage = Stage::reported;
+  char text[64];
+  if (build_progress.abort_requested == 0) {
+    const std::uint32_t processed = build_progress.files_total +
+                                    build_progress.zip_members_total +
+                                    build_progress.arc_members_total;
+    std::snprintf(text, sizeof text, "RiVizer finished - %u files processed",
+                  static_cast<unsigned>(processed));
+  } else {
+    std::snprintf(text, sizeof text,
+                  "User Aborted - Previous NEBRO.DAT retained");
+  }
+  run_dialog(app_instance, "ERROR_BOX", dialog, ERRORBOXDLG, text);
+  EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+BOOL DRIVESDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  build_progress.main_dialog = dialog;
+  BOOL result = 0;
+  if (follow_paint_rule(dialog, message, wparam, kFrames.ids, kFrameCount,
+                        &result))
+    return result;
+  switch (message) {
+    case WM_INITDIALOG:
+      open_dialog(dialog);
+      return 1;
+    case WM_COMMAND:
+      command(dialog, wparam, HIWORD(static_cast<DWORD>(lparam)));
+      return 1;
+    case WM_CLOSE:
+      PostMessage(dialog, WM_COMMAND, ID_CANCEL, 0);
+      return 1;
+    case WM_ICONERASEBKGND:
+      // Only a minimised dialog gets this; its progress dialog is hidden.
+      build_progress.display_suspended = 1;
+      return 1;
+    case WM_SIZE:
+      if (wparam == SIZE_RESTORED) {
+        build_progress.display_suspended = 0;
+        refresh_progress();
+      }
+      return 1;
+    case WM_BUILDDONE:
+      build_done(dialog);
+      return 1;
+    default:
+      return 0;
+  }
+}

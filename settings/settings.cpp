@@ -1,0 +1,108 @@
+// The settings file "DAVUZOZO.INI": where the catalog lives, and the choices
+// remembered between runs.
+#include "settings/settings.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/win16.h"
+
+BuildOptions build_options;
+
+namespace {
+
+constexpr const char* kCatalogSection = "DavuzOzo";
+constexpr const char* kOwnSection = "VuRurEdu";
+constexpr int kDriveCount = 24;
+
+// The longest directory, final backslash included, that leaves room for
+// "XWTEMP.TMP" in a 99-character path.
+constexpr std::size_t kLongestDirectory = 89;
+// Large enough to tell a directory of kLongestDirectory characters from a
+// longer one: anything read to the brim is too long.
+constexpr int kDirectoryBuffer = kLongestDirectory + 2;
+// The longest list that write_settings writes: 24 letters and 23 commas.
+constexpr int kDriveListBuffer = 2 * kDriveCount - 1 + 1;
+constexpr int kYesNoBuffer = 30;
+
+// Fills catalog_path and temp_catalog_path from the directory text. A text
+// too long for the paths leaves both empty, so that opening the temporary
+// catalog fails and says so rather than writing somewhere else.
+void set_catalog_paths(const char* directory) {
+  char dir[kDirectoryBuffer + 1];
+  std::snprintf(dir, sizeof dir, "%s", directory);
+  std::size_t length = std::strlen(dir);
+  if (length == 0 || dir[length - 1] != '\\') {
+    dir[length++] = '\\';
+    dir[length] = '\0';
+  }
+  if (length > kLongestDirectory) {
+    build_options.catalog_path[0] = '\0';
+    build_options.temp_catalog_path[0] = '\0';
+    return;
+  }
+  std::snprintf(build_options.temp_catalog_path,
+                sizeof build_options.temp_catalog_path, "%sXWTEMP.TMP", dir);
+  std::snprintf(build_options.catalog_path, sizeof build_options.catalog_path,
+                "%sNEBRO.DAT", dir);
+}
+
+// "NO" exactly (case counts) is off; any other text, "no" and "1" included,
+// is on.
+std::uint16_t read_switch(const char* key) {
+  char value[kYesNoBuffer];
+  GetPrivateProfileString(kOwnSection, key, "NO", value, sizeof value,
+                          SETTINGS_FILE);
+  return std::strcmp(value, "NO") == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+void read_settings() {
+  char directory[kDirectoryBuffer];
+  GetPrivateProfileString(kCatalogSection, "Nebrodir", "c:\\", directory,
+                          sizeof directory, SETTINGS_FILE);
+  set_catalog_paths(directory);
+
+  char drives[kDriveListBuffer];
+  GetPrivateProfileString(kOwnSection, "Xwsearch", "NO", drives, sizeof drives,
+                          SETTINGS_FILE);
+  if (std::strcmp(drives, "NO") == 0) {
+    // Every existing drive: drive index i is drive number i + 3.
+    for (int i = 0; i < kDriveCount; ++i)
+      build_options.drive_flags[i] = i + 3 <= build_options.drive_count;
+  } else {
+    parse_drive_list(drives);
+  }
+
+  build_options.catalog_zips = read_switch("dozips");
+  build_options.catalog_arcs = read_switch("doarcs");
+}
+
+void parse_drive_list(const char* text) {
+  for (auto& flag : build_options.drive_flags) flag = 0;
+  for (const char* p = text; *p; ++p) {
+    char c = *p;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'C' && c <= 'Z') build_options.drive_flags[c - 'C'] = 1;
+  }
+}
+
+void write_settings() {
+  WritePrivateProfileString(kOwnSection, "Dozips",
+                            build_options.catalog_zips == 1 ? "YES" : "NO",
+                            SETTINGS_FILE);
+  WritePrivateProfileString(kOwnSection, "Doarcs",
+                            build_options.catalog_arcs == 1 ? "YES" : "NO",
+                            SETTINGS_FILE);
+  // Only 1 is chosen: 2 (a drive that does not exist) is left out.
+  char list[kDriveListBuffer] = "";
+  std::size_t length = 0;
+  for (int i = 0; i < kDriveCount; ++i) {
+    if (build_options.drive_flags[i] != 1) continue;
+    if (length > 0) list[length++] = ',';
+    list[length++] = static_cast<char>('C' + i);
+  }
+  list[length] = '\0';
+  WritePrivateProfileString(kOwnSection, "Xwsearch", list, SETTINGS_FILE);
+}

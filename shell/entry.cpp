@@ -1,0 +1,19 @@
+// The program's entry: one copy at a time, then the drive selection dialog.
+#include "settings/drives_dialog.h"
+#include "shell/shell.h"
+
+HINSTANCE app_instance = 0;
+
+INT16 PASCAL WinMain(HINSTANCE instance, HINSTANCE previous,
+                     const char* command_line, INT16 show) {
+  app_instance = instance;
+  if (previous != 0) {
+    MessageBox(0, "RI Vizer already running", "VORirevOri",
+               MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  // The drive dialog's modal loop is the program's message loop; its result
+  // is not examined.
+  run_dialog(app_instance, "DIALOGDRIVES", 0, DRIVESDLG, nullptr);
+  return 0;
+}
