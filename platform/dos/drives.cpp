@@ -1,0 +1,246 @@
+// drives.cpp: drive map, current drive and directories, path resolution,
+// and the calls getdisk, setdisk, getcwd and chdir.
+#include "platform/dos/drives.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+
+namespace w16::dosfs {
+
+// Defined with the other open-file tables; forgets searches and handles.
+void forget_searches();
+void forget_handles();
+
+namespace {
+
+struct Drive {
+  bool mapped = false;
+  std::string root;
+  dev_t dev = 0;
+  std::vector<Component> cwd;
+};
+
+constexpr int kDrives = 26;
+Drive drives[kDrives + 1];  // index 1 = A:
+int current_drive = 3;
+bool drive_chosen = false;  // setdisk has picked the current drive
+
+bool mapped(int drive) {
+  return drive >= 1 && drive <= kDrives && drives[drive].mapped;
+}
+
+// Splits a path into its drive and the rest. Returns false for a prefix
+// that names no mapped drive.
+bool split_drive(const char* path, int* drive, const char** rest) {
+  *drive = current_drive;
+  *rest = path;
+  if (path[0] != 0 && path[1] == ':') {
+    char c = path[0];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return false;
+    *drive = c - 'A' + 1;
+    *rest = path + 2;
+  }
+  return mapped(*drive);
+}
+
+std::vector<std::string> split_components(const char* rest) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = rest;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == 0) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+      if (*p == 0) break;
+    } else {
+      part.push_back(*p);
+    }
+  }
+  return parts;
+}
+
+// Walks `parts` from `dir`. Returns false when a step names no directory.
+bool descend(DirRef* dir, const std::vector<std::string>& parts,
+             std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string& p = parts[i];
+    if (p == ".") continue;
+    if (p == "..") {
+      if (dir->path.empty()) return false;
+      dir->path.pop_back();
+      continue;
+    }
+    auto listing = listing_of(*dir);
+    if (!listing) return false;
+    const Entry* e = listing->find(p);
+    if (e == nullptr || (e->attrib & dos::FA_DIREC) == 0) return false;
+    dir->path.push_back(Component{e->host, e->alias});
+  }
+  return true;
+}
+
+bool start_of(const char* path, DirRef* dir, const char** rest) {
+  int drive;
+  if (!split_drive(path, &drive, rest)) return false;
+  dir->drive = drive;
+  dir->path.clear();
+  if (**rest != '\\' && **rest != '/') dir->path = drives[drive].cwd;
+  return true;
+}
+
+}  // namespace
+
+const std::string& drive_root(int drive) {
+  static const std::string none;
+  return mapped(drive) ? drives[drive].root : none;
+}
+
+dev_t drive_dev(int drive) { return mapped(drive) ? drives[drive].dev : 0; }
+
+std::string host_path(const DirRef& dir) {
+  std::string out = drive_root(dir.drive);
+  for (const Component& c : dir.path) {
+    if (out.empty() || out.back() != '/') out += '/';
+    out += c.host;
+  }
+  return out;
+}
+
+std::shared_ptr<const Listing> listing_of(const DirRef& dir) {
+  if (!mapped(dir.drive)) return nullptr;
+  return get_listing(host_path(dir), drives[dir.drive].dev);
+}
+
+bool resolve_dir(const char* path, DirRef* out) {
+  const char* rest;
+  if (path == nullptr || !start_of(path, out, &rest)) return false;
+  auto parts = split_components(rest);
+  return descend(out, parts, parts.size());
+}
+
+bool resolve_parent(const char* path, DirRef* dir, std::string* last) {
+  const char* rest;
+  if (path == nullptr || !start_of(path, dir, &rest)) return false;
+  std::size_t n = std::strlen(rest);
+  if (n == 0 || rest[n - 1] == '\\' || rest[n - 1] == '/') return false;
+  auto parts = split_components(rest);
+  if (parts.empty()) return false;
+  *last = parts.back();
+  if (*last == "." || *last == "..") return false;
+  return descend(dir, parts, parts.size() - 1);
+}
+
+}  // namespace w16::dosfs
+
+// ---- Host set-up
+// ----------------------------------------------------------------
+namespace w16 {
+
+void reset_drives() {
+  close_all_streams();
+  dosfs::forget_handles();
+  dosfs::forget_searches();
+  dosfs::forget_all_listings();
+  for (auto& d : dosfs::drives) d = dosfs::Drive{};
+  dosfs::current_drive = 3;
+  dosfs::drive_chosen = false;
+}
+
+bool map_drive(char letter, const std::string& host_directory,
+               std::string* error) {
+  char c = letter;
+  if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (c < 'C' || c > 'Z') {
+    if (error) *error = std::string("bad drive letter '") + letter + "'";
+    return false;
+  }
+  char real[PATH_MAX];
+  struct stat st;
+  if (host_directory.empty() ||
+      ::realpath(host_directory.c_str(), real) == nullptr ||
+      ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (error) *error = "not a directory: " + host_directory;
+    return false;
+  }
+  int n = c - 'A' + 1;
+  dosfs::forget_all_listings();
+  dosfs::drives[n] = dosfs::Drive{true, real, st.st_dev, {}};
+  if (!dosfs::drive_chosen) {
+    dosfs::current_drive = 3;
+    if (!dosfs::mapped(3)) {
+      for (int d = 3; d <= dosfs::kDrives; ++d) {
+        if (dosfs::mapped(d)) {
+          dosfs::current_drive = d;
+          break;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace w16
+
+// ---- getdisk, setdisk, getcwd, chdir
+// ---------------------------------------------
+namespace dos {
+
+int getdisk() { return w16::dosfs::current_drive; }
+
+int setdisk(int drive) {
+  using namespace w16::dosfs;
+  if (mapped(drive)) {
+    current_drive = drive;
+    drive_chosen = true;
+  }
+  for (int d = kDrives; d >= 1; --d) {
+    if (mapped(d)) return d;
+  }
+  return 0;
+}
+
+char* getcwd(char* buffer, int length) {
+  using namespace w16::dosfs;
+  if (buffer == nullptr || length <= 0) return nullptr;
+  std::string path;
+  path += char('A' + current_drive - 1);
+  path += ":\\";
+  const auto& cwd = drives[current_drive].cwd;
+  for (std::size_t i = 0; i < cwd.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += cwd[i].alias;
+  }
+  if (path.size() + 1 > std::size_t(length)) return nullptr;
+  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  return buffer;
+}
+
+int chdir(const char* path) {
+  using namespace w16::dosfs;
+  if (path == nullptr || *path == 0) return -1;
+  DirRef dir;
+  if (!resolve_dir(path, &dir)) return -1;
+  Drive& d = drives[dir.drive];
+  // A directory that is searched must be readable and enterable; the check
+  // is left out where nothing new is entered (a root, or going up).
+  bool is_prefix = dir.path.size() <= d.cwd.size();
+  for (std::size_t i = 0; is_prefix && i < dir.path.size(); ++i) {
+    is_prefix = dir.path[i].host == d.cwd[i].host;
+  }
+  if (!dir.path.empty() && !is_prefix &&
+      ::access(host_path(dir).c_str(), R_OK | X_OK) != 0) {
+    return -1;
+  }
+  d.cwd = std::move(dir.path);
+  return 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,214 @@
+// files.cpp: binary files (open, lseek, read, close), unlink, rename and
+// replace_file.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos/alias.h"
+#include "platform/dos/target.h"
+
+namespace w16::dosfs {
+namespace {
+
+// Handles are indexes into this table, offset past the five standard DOS
+// handles so that a handle never looks like one of them.
+constexpr int kFirstHandle = 5;
+std::vector<int> handles;
+
+int* handle_fd(int handle) {
+  int i = handle - kFirstHandle;
+  if (i < 0 || std::size_t(i) >= handles.size() || handles[i] < 0) {
+    return nullptr;
+  }
+  return &handles[i];
+}
+
+int fsync_path(const std::string& host, int flags) {
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int rc = ::fsync(fd);
+  ::close(fd);
+  return rc;
+}
+
+}  // namespace
+
+bool resolve_target(const char* path, Target* out) {
+  std::string last;
+  if (!resolve_parent(path, &out->dir, &last)) return false;
+  auto listing = listing_of(out->dir);
+  if (!listing) return false;
+  out->dir_host = host_path(out->dir);
+  std::string base = out->dir_host;
+  if (base.empty() || base.back() != '/') base += '/';
+  if (const Entry* e = listing->find(last)) {
+    out->host = base + e->host;
+    out->exists = true;
+    out->attrib = e->attrib;
+    return true;
+  }
+  if (!is_short_name(last)) return false;
+  out->host = base + last;
+  out->exists = false;
+  out->attrib = 0;
+  return true;
+}
+
+int open_regular(const std::string& host, int flags, struct stat* st) {
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+void forget_handles() {
+  for (int fd : handles) {
+    if (fd >= 0) ::close(fd);
+  }
+  handles.clear();
+}
+
+}  // namespace w16::dosfs
+
+namespace dos {
+
+int open(const char* path, int mode) {
+  using namespace w16::dosfs;
+  int flags;
+  if (mode == OPEN_READ) {
+    flags = O_RDONLY;
+  } else if (mode == OPEN_WRITE) {
+    flags = O_WRONLY;
+  } else if (mode == OPEN_READ_WRITE) {
+    flags = O_RDWR;
+  } else {
+    return -1;
+  }
+  Target t;
+  if (!resolve_target(path, &t) || !t.exists || (t.attrib & FA_DIREC)) {
+    return -1;
+  }
+  if (flags != O_RDONLY && (t.attrib & FA_RDONLY)) return -1;
+  struct stat st;
+  int fd = open_regular(t.host, flags, &st);
+  if (fd < 0) return -1;
+  // The file may have lost its write permission since it was listed; root
+  // would open it all the same, so the owner's bit decides here too.
+  if (flags != O_RDONLY && (st.st_mode & S_IWUSR) == 0) {
+    ::close(fd);
+    return -1;
+  }
+  for (std::size_t i = 0; i < handles.size(); ++i) {
+    if (handles[i] < 0) {
+      handles[i] = fd;
+      return int(i) + kFirstHandle;
+    }
+  }
+  handles.push_back(fd);
+  return int(handles.size() - 1) + kFirstHandle;
+}
+
+std::int64_t lseek(int handle, std::int64_t offset, int whence) {
+  int* fd = w16::dosfs::handle_fd(handle);
+  if (fd == nullptr) return -1;
+  int how = whence == SEEK_SET   ? SEEK_SET
+            : whence == SEEK_CUR ? SEEK_CUR
+            : whence == SEEK_END ? SEEK_END
+                                 : -1;
+  if (how < 0) return -1;
+  off_t at = ::lseek(*fd, off_t(offset), how);
+  return at < 0 ? -1 : std::int64_t(at);
+}
+
+int read(int handle, void* buffer, unsigned count) {
+  int* fd = w16::dosfs::handle_fd(handle);
+  if (fd == nullptr || (buffer == nullptr && count > 0)) return -1;
+  if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
+  for (;;) {
+    ssize_t got = ::read(*fd, buffer, count);
+    if (got >= 0) return int(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+int close(int handle) {
+  int* fd = w16::dosfs::handle_fd(handle);
+  if (fd == nullptr) return -1;
+  int rc = ::close(*fd);
+  *fd = -1;
+  return rc == 0 ? 0 : -1;
+}
+
+int unlink(const char* path) {
+  using namespace w16::dosfs;
+  Target t;
+  if (!resolve_target(path, &t) || !t.exists) return -1;
+  // As in DOS, a read-only file is not deleted and a directory is no file.
+  if (t.attrib & (FA_DIREC | FA_RDONLY)) return -1;
+  int rc = ::unlink(t.host.c_str());
+  forget_listing(t.dir_host);
+  return rc == 0 ? 0 : -1;
+}
+
+int rename(const char* from, const char* to) {
+  using namespace w16::dosfs;
+  Target a, b;
+  if (!resolve_target(from, &a) || !a.exists) return -1;
+  if (!resolve_target(to, &b) || b.exists) return -1;
+  if (a.dir.drive != b.dir.drive) return -1;
+  // The host may hold an unlisted entry of the new name (a FIFO, a link to
+  // a directory): the rename must not replace it either.
+  int rc = ::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, b.host.c_str(),
+                       RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    struct stat st;
+    if (::lstat(b.host.c_str(), &st) == 0 || errno != ENOENT) return -1;
+    rc = ::rename(a.host.c_str(), b.host.c_str());
+  }
+  forget_listing(a.dir_host);
+  forget_listing(b.dir_host);
+  return rc == 0 ? 0 : -1;
+}
+
+int replace_file(const char* from, const char* to) {
+  using namespace w16::dosfs;
+  Target a, b;
+  if (!resolve_target(from, &a) || !a.exists || (a.attrib & FA_DIREC)) {
+    return -1;
+  }
+  if (!resolve_target(to, &b) || a.dir.drive != b.dir.drive) return -1;
+  if (b.exists && (b.attrib & (FA_DIREC | FA_RDONLY))) return -1;
+  struct stat st;
+  int fd = open_regular(a.host, O_RDONLY, &st);
+  if (fd < 0) return -1;
+  int synced = ::fsync(fd);
+  ::close(fd);
+  if (synced != 0) return -1;
+  if (b.exists) {
+    // Only a regular file (or a link to one) is replaced.
+    if (::stat(b.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  }
+  // A new name must not take the place of an unlisted host entry.
+  int rc = b.exists ? ::rename(a.host.c_str(), b.host.c_str())
+                    : ::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD,
+                                  b.host.c_str(), RENAME_NOREPLACE);
+  forget_listing(a.dir_host);
+  forget_listing(b.dir_host);
+  if (rc != 0) return -1;
+  // The new name is in place; only a failed flush of the directory is left
+  // to report, and the target already holds the new file whatever it says.
+  fsync_path(b.dir_host, O_RDONLY | O_DIRECTORY);
+  if (a.dir_host != b.dir_host) fsync_path(a.dir_host, O_RDONLY | O_DIRECTORY);
+  return 0;
+}
+
+}  // namespace dos

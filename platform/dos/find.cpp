@@ -1,0 +1,158 @@
+// find.cpp: findfirst and findnext. The record's reserved bytes hold the
+// search: drive (1), attribute mask (1), pattern in 11-byte form (11), slot
+// number and generation (2 + 2) and the position of the next entry (4). The
+// slot holds the directory's shared listing.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos/alias.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/listing.h"
+
+namespace w16::dosfs {
+namespace {
+
+struct Slot {
+  std::uint16_t generation = 0;
+  bool live = false;
+  bool is_root = false;
+  std::shared_ptr<const Listing> listing;
+};
+
+std::vector<Slot> slots;
+std::vector<std::uint16_t> free_slots;
+
+constexpr int kDriveAt = 0, kMaskAt = 1, kPatternAt = 2, kSlotAt = 13,
+              kGenerationAt = 15, kPositionAt = 17;
+
+template <typename T>
+T get(const find_record* r, int at) {
+  T v;
+  std::memcpy(&v, r->reserved + at, sizeof v);
+  return v;
+}
+template <typename T>
+void put(find_record* r, int at, T v) {
+  std::memcpy(r->reserved + at, &v, sizeof v);
+}
+
+void free_slot(std::uint16_t n) {
+  slots[n].live = false;
+  slots[n].listing.reset();
+  ++slots[n].generation;  // records that still name it find nothing
+  free_slots.push_back(n);
+}
+
+// The entry's attributes against the mask: read-only and archive always
+// match; hidden, system and directory entries only with their bit.
+bool mask_admits(std::uint8_t attrib, std::uint8_t mask) {
+  constexpr std::uint8_t kSelective =
+      dos::FA_HIDDEN | dos::FA_SYSTEM | dos::FA_DIREC;
+  return (attrib & kSelective & ~mask) == 0;
+}
+
+void fill(find_record* r, const char* name, std::uint8_t attrib,
+          std::uint32_t size, std::int64_t mtime) {
+  r->attrib = attrib;
+  to_dos_time(mtime, &r->wr_time, &r->wr_date);
+  r->size = size;
+  std::memset(r->name, 0, sizeof r->name);
+  std::strncpy(r->name, name, 12);
+}
+
+// Moves the search on to its next matching entry. Returns 0 with the record
+// filled, or `end_code` after freeing the slot.
+int advance(find_record* r, int end_code) {
+  std::uint16_t n = get<std::uint16_t>(r, kSlotAt);
+  std::uint16_t generation = get<std::uint16_t>(r, kGenerationAt);
+  if (n >= slots.size() || !slots[n].live ||
+      slots[n].generation != generation) {
+    return dos::ENMFILE;
+  }
+  const Slot& slot = slots[n];
+  const Listing& listing = *slot.listing;
+  std::uint8_t mask = get<std::uint8_t>(r, kMaskAt);
+  char pattern[11];
+  std::memcpy(pattern, r->reserved + kPatternAt, 11);
+  std::uint32_t dots = slot.is_root ? 0 : 2;
+  std::uint32_t total = dots + std::uint32_t(listing.entries.size());
+  for (std::uint32_t pos = get<std::uint32_t>(r, kPositionAt); pos < total;
+       ++pos) {
+    if (pos < dots) {
+      const char* name = pos == 0 ? "." : "..";
+      char field[11];
+      to_field_form(name, field);
+      if (!mask_admits(dos::FA_DIREC, mask) ||
+          !field_form_matches(pattern, field)) {
+        continue;
+      }
+      fill(r, name, dos::FA_DIREC, 0, listing.dir_mtime);
+    } else {
+      const Entry& e = listing.entries[pos - dots];
+      if (!mask_admits(e.attrib, mask) ||
+          !field_form_matches(pattern, e.field)) {
+        continue;
+      }
+      fill(r, e.alias, e.attrib, e.size, e.mtime);
+    }
+    put<std::uint32_t>(r, kPositionAt, pos + 1);
+    return 0;
+  }
+  free_slot(n);
+  put<std::uint32_t>(r, kPositionAt, total);
+  return end_code;
+}
+
+}  // namespace
+
+void forget_searches() {
+  slots.clear();
+  free_slots.clear();
+}
+
+}  // namespace w16::dosfs
+
+namespace dos {
+
+int findfirst(const char* pattern, find_record* record, int attrib) {
+  using namespace w16::dosfs;
+  if (pattern == nullptr || record == nullptr) return ENOFILE;
+  std::memset(record, 0, sizeof *record);
+  DirRef dir;
+  std::string last;
+  if (!resolve_parent(pattern, &dir, &last)) return ENOFILE;
+  char field[11];
+  if (!to_field_form(last, field)) return ENOFILE;
+  auto listing = listing_of(dir);
+  if (!listing) return ENOFILE;
+  std::uint16_t n;
+  if (!free_slots.empty()) {
+    n = free_slots.back();
+    free_slots.pop_back();
+  } else {
+    if (slots.size() > 0xFFFF) return ENOFILE;  // every slot in use
+    n = std::uint16_t(slots.size());
+    slots.emplace_back();
+  }
+  Slot& slot = slots[n];
+  slot.live = true;
+  slot.is_root = dir.path.empty();
+  slot.listing = std::move(listing);
+  put<std::uint8_t>(record, kDriveAt, std::uint8_t(dir.drive));
+  put<std::uint8_t>(record, kMaskAt, std::uint8_t(attrib));
+  std::memcpy(record->reserved + kPatternAt, field, 11);
+  put<std::uint16_t>(record, kSlotAt, n);
+  put<std::uint16_t>(record, kGenerationAt, slot.generation);
+  put<std::uint32_t>(record, kPositionAt, 0);
+  return advance(record, ENOFILE);
+}
+
+int findnext(find_record* record) {
+  if (record == nullptr) return ENMFILE;
+  return w16::dosfs::advance(record, ENMFILE);
+}
+
+}  // namespace dos

@@ -1,0 +1,207 @@
+// stream.cpp: the text stream (fopen "w", setvbuf, fputs, fclose), its
+// write-failure hook and the flush of open streams at exit.
+#include "platform/dos/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos/target.h"
+#include "platform/host.h"
+
+namespace dos {
+
+struct FILE {
+  int fd = -1;
+  char* buffer = nullptr;
+  std::size_t capacity = 0;  // 0: unbuffered
+  std::size_t used = 0;
+  bool line_buffered = false;
+  bool failed = false;  // sticky: every later write and the close fail
+  std::vector<char> own;
+};
+
+}  // namespace dos
+
+namespace w16::dosfs {
+namespace {
+
+std::vector<dos::FILE*> open_streams;
+std::int64_t budget = -1;  // bytes left before writes fail; -1: never
+bool budget_known = false;
+
+void learn_budget() {
+  if (budget_known) return;
+  budget_known = true;
+  if (const char* v = std::getenv("W16_FAIL_WRITES_AFTER")) {
+    char* end = nullptr;
+    long long n = std::strtoll(v, &end, 10);
+    if (end != v && *end == 0 && n >= 0) budget = n;
+  }
+}
+
+// Writes the stream's buffered bytes. Returns false (and marks the stream)
+// when any of them could not be written.
+bool flush(dos::FILE* f) {
+  std::size_t done = 0;
+  while (done < f->used) {
+    std::size_t allowed = take_write_budget(f->used - done);
+    if (allowed == 0) {
+      f->failed = true;
+      break;
+    }
+    ssize_t n = ::write(f->fd, f->buffer + done, allowed);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      f->failed = true;
+      break;
+    }
+    done += std::size_t(n);
+  }
+  f->used = 0;
+  return !f->failed;
+}
+
+// Puts one byte; a buffer that becomes full is written at once, so that
+// the write that fills it learns whether the block reached the file.
+bool put(dos::FILE* f, char c) {
+  f->buffer[f->used++] = c;
+  if (f->used == f->capacity) return flush(f);
+  return true;
+}
+
+void close_stream(dos::FILE* f, bool* ok) {
+  if (f->used > 0) flush(f);
+  if (::close(f->fd) != 0) f->failed = true;
+  *ok = !f->failed;
+  for (auto it = open_streams.begin(); it != open_streams.end(); ++it) {
+    if (*it == f) {
+      open_streams.erase(it);
+      break;
+    }
+  }
+  delete f;
+}
+
+}  // namespace
+
+std::size_t take_write_budget(std::size_t wanted) {
+  learn_budget();
+  if (budget < 0) return wanted;
+  std::size_t allowed =
+      std::uint64_t(budget) < wanted ? std::size_t(budget) : wanted;
+  budget -= std::int64_t(allowed);
+  return allowed;
+}
+
+}  // namespace w16::dosfs
+
+namespace w16 {
+
+void fail_writes_after(std::int64_t bytes) {
+  dosfs::budget_known = true;
+  dosfs::budget = bytes < 0 ? -1 : bytes;
+}
+
+void close_all_streams() {
+  while (!dosfs::open_streams.empty()) {
+    bool ok;
+    dosfs::close_stream(dosfs::open_streams.back(), &ok);
+  }
+}
+
+}  // namespace w16
+
+namespace dos {
+
+FILE* fopen(const char* path, const char* mode) {
+  using namespace w16::dosfs;
+  if (mode == nullptr || std::strcmp(mode, "w") != 0) return nullptr;
+  Target t;
+  if (!resolve_target(path, &t)) return nullptr;
+  if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;
+  struct stat st;
+  int fd;
+  if (t.exists) {
+    // Truncated only once it is known to be a regular file that its owner
+    // may write: a read-only file is not emptied, even for root.
+    fd = open_regular(t.host, O_WRONLY, &st);
+    if (fd >= 0 && ((st.st_mode & S_IWUSR) == 0 || ::ftruncate(fd, 0) != 0)) {
+      ::close(fd);
+      fd = -1;
+    }
+  } else {
+    // A name that matched no alias is made new; an unlisted host entry of
+    // that name (a FIFO, a device, a dangling link) is never opened.
+    fd = open_regular(t.host, O_WRONLY | O_CREAT | O_EXCL, &st);
+  }
+  forget_listing(t.dir_host);
+  if (fd < 0) return nullptr;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    std::atexit(w16::close_all_streams);
+  }
+  auto* f = new FILE;
+  f->fd = fd;
+  f->own.resize(4096);
+  f->buffer = f->own.data();
+  f->capacity = f->own.size();
+  open_streams.push_back(f);
+  return f;
+}
+
+int setvbuf(FILE* stream, char* buffer, int mode, std::size_t size) {
+  if (stream == nullptr) return -1;
+  if (mode != _IOFBF && mode != _IOLBF && mode != _IONBF) return -1;
+  if (stream->used > 0) w16::dosfs::flush(stream);
+  stream->line_buffered = mode == _IOLBF;
+  if (mode == _IONBF || size == 0) {
+    stream->own.assign(1, 0);
+    stream->buffer = stream->own.data();
+    stream->capacity = 1;  // every byte is written as it comes
+    return 0;
+  }
+  if (buffer != nullptr) {
+    stream->buffer = buffer;
+    stream->own.clear();
+    stream->own.shrink_to_fit();
+  } else {
+    stream->own.assign(size, 0);
+    stream->buffer = stream->own.data();
+  }
+  stream->capacity = size;
+  return 0;
+}
+
+int fputs(const char* text, FILE* stream) {
+  using w16::dosfs::put;
+  if (stream == nullptr || text == nullptr || stream->failed) return EOF;
+  bool ok = true;
+  for (const char* p = text; *p != 0 && ok; ++p) {
+    if (*p == '\n')
+      ok = put(stream, '\r') && put(stream, '\n');
+    else
+      ok = put(stream, *p);
+  }
+  if (ok && stream->line_buffered && stream->used > 0 &&
+      std::strchr(text, '\n') != nullptr) {
+    ok = w16::dosfs::flush(stream);
+  }
+  return ok ? 0 : EOF;
+}
+
+int fclose(FILE* stream) {
+  if (stream == nullptr) return EOF;
+  bool ok;
+  w16::dosfs::close_stream(stream, &ok);
+  return ok ? 0 : EOF;
+}
+
+}  // namespace dos
