@@ -66,3 +66,22 @@ else()
 endif()
 
 include(CPack)
+
+# The manual page must render without a single warning in both formatters;
+# any output at all fails the test.
+if(VURUREDU_TESTS)
+  find_program(VURUREDU_GROFF groff)
+  find_program(VURUREDU_MANDOC mandoc)
+  if(VURUREDU_GROFF)
+    add_test(NAME manual_page_groff
+             COMMAND ${VURUREDU_GROFF} -man -ww -z ${VURUREDU_MAN_PAGE})
+    set_tests_properties(manual_page_groff PROPERTIES
+                         FAIL_REGULAR_EXPRESSION ".")
+  endif()
+  if(VURUREDU_MANDOC)
+    add_test(NAME manual_page_mandoc
+             COMMAND ${VURUREDU_MANDOC} -T lint -W all ${VURUREDU_MAN_PAGE})
+    set_tests_properties(manual_page_mandoc PROPERTIES
+                         FAIL_REGULAR_EXPRESSION ".")
+  endif()
+endif()
