@@ -1,3 +1,239 @@
-// main.cpp: process entry. Placeholder until the platform options land.
-#include "platform/win16.h"
-int main(int argc, char** argv) { return WinMain(1, 0, "", 1); }
+// main.cpp: process entry. Reads the platform's options and W16.INI, sets
+// up drives, the Windows directory, resources, the instance lock, the
+// display, scripted input and the log, then calls the program's WinMain.
+//
+//   vururedu [--drive X=DIR]... [--windows-dir DIR] [--display tty|headless]
+//            [--input FILE|-] [--log FILE]
+//
+// Every option also takes the form --name=value. A platform error (bad
+// option, letter or directory, unreadable or bad script, log that cannot be
+// opened) is one line on stderr and exit status 2.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/display/display.h"
+#include "platform/host.h"
+#include "resources/resources.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "vururedu: %s\n", message.c_str());
+  std::exit(2);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string home_directory() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  if (passwd* pw = getpwuid(getuid())) return pw->pw_dir;
+  return "/";
+}
+
+// mkdir -p; true when the directory exists afterwards.
+bool make_directories(const std::string& path) {
+  if (is_directory(path)) return true;
+  std::string::size_type slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 &&
+      !make_directories(path.substr(0, slash))) {
+    return false;
+  }
+  return ::mkdir(path.c_str(), 0755) == 0 || is_directory(path);
+}
+
+std::string trim(const std::string& s) {
+  std::string::size_type a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string::npos) return "";
+  std::string::size_type b = s.find_last_not_of(" \t\r\n");
+  return s.substr(a, b - a + 1);
+}
+
+// The [Drives] section of W16.INI: letter -> host directory. A file that is
+// missing gives no map; lines that are not `X=DIR` are passed over.
+std::map<char, std::string> read_drive_map(const std::string& ini_path) {
+  std::map<char, std::string> map;
+  std::ifstream in(ini_path);
+  std::string line;
+  bool in_drives = false;
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      std::string name = trim(line.substr(1, line.find(']') - 1));
+      in_drives = strcasecmp(name.c_str(), "Drives") == 0;
+      continue;
+    }
+    std::string::size_type eq = line.find('=');
+    if (!in_drives || eq == std::string::npos) continue;
+    std::string key = trim(line.substr(0, eq));
+    if (key.size() != 1) continue;
+    map[static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))] =
+        trim(line.substr(eq + 1));
+  }
+  return map;
+}
+
+struct Options {
+  std::map<char, std::string> drives;
+  bool have_drives = false;
+  std::string windows_dir;
+  std::string display;  // "", "tty" or "headless"
+  std::string input;
+  bool have_input = false;
+  std::string log;
+};
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string name = arg, value;
+    bool inline_value = false;
+    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+      name = arg.substr(0, arg.find('='));
+      value = arg.substr(arg.find('=') + 1);
+      inline_value = true;
+    }
+    bool known = name == "--drive" || name == "--windows-dir" ||
+                 name == "--display" || name == "--input" || name == "--log";
+    if (!known) fail("unknown option '" + arg + "'");
+    if (!inline_value) {
+      if (i + 1 >= argc) fail("option " + name + " needs a value");
+      value = argv[++i];
+    }
+    if (name == "--drive") {
+      std::string::size_type eq = value.find('=');
+      if (eq != 1) fail("--drive " + value + ": expected X=DIR");
+      char letter =
+          static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+      if (letter < 'C' || letter > 'Z') {
+        fail("--drive " + value + ": bad drive letter '" + value.substr(0, 1) +
+             "' (C to Z)");
+      }
+      std::string dir = value.substr(2);
+      if (!is_directory(dir)) {
+        fail("--drive " + value + ": no such directory " + dir);
+      }
+      o.drives[letter] = dir;
+      o.have_drives = true;
+    } else if (name == "--windows-dir") {
+      if (!is_directory(value))
+        fail("--windows-dir: no such directory " + value);
+      o.windows_dir = value;
+    } else if (name == "--display") {
+      if (value != "tty" && value != "headless") {
+        fail("--display " + value + ": expected tty or headless");
+      }
+      o.display = value;
+    } else if (name == "--input") {
+      o.input = value;
+      o.have_input = true;
+    } else {
+      o.log = value;
+    }
+  }
+  return o;
+}
+
+std::string read_script(const std::string& source) {
+  std::ostringstream text;
+  if (source == "-") {
+    text << std::cin.rdbuf();
+    return text.str();
+  }
+  std::ifstream in(source, std::ios::binary);
+  if (!in || is_directory(source)) {
+    fail("cannot read input script " + source + ": " + std::strerror(errno));
+  }
+  text << in.rdbuf();
+  return text.str();
+}
+
+w16::Display* active_display = nullptr;
+
+void at_exit() {
+  w16::close_all_streams();
+  if (active_display) active_display->restore();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o = parse_options(argc, argv);
+
+  std::string platform_dir;
+  if (const char* h = std::getenv("W16_HOME"); h && *h) {
+    platform_dir = h;
+  } else {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    platform_dir =
+        (xdg && *xdg ? std::string(xdg) : home_directory() + "/.config") +
+        "/w16";
+  }
+  if (!make_directories(platform_dir)) {
+    fail("cannot create platform directory " + platform_dir + ": " +
+         std::strerror(errno));
+  }
+  w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
+                                                   : o.windows_dir);
+
+  std::map<char, std::string> drives =
+      o.have_drives ? o.drives : read_drive_map(platform_dir + "/W16.INI");
+  if (drives.empty()) drives['C'] = home_directory();
+  for (const auto& [letter, dir] : drives) {
+    std::string error;
+    if (!w16::map_drive(letter, dir, &error)) {
+      fail("drive " + std::string(1, letter) + ": " + error);
+    }
+  }
+
+  w16::register_module_resources(&module_resources);
+  bool previous = w16::previous_instance_running(platform_dir, "VURUREDU");
+
+  std::string script;
+  if (o.have_input) {
+    script = read_script(o.input);
+    std::string error;
+    if (!w16::set_input_script(script, &error)) {
+      fail("script " + o.input + ": " + error);
+    }
+  }
+  if (!o.log.empty()) {
+    std::string error;
+    if (!w16::open_window_log(o.log, &error)) fail(error);
+  }
+
+  std::string display = o.display;
+  if (display.empty()) {
+    display = isatty(0) && isatty(1) ? "tty" : "headless";
+  }
+  if (display == "tty") {
+    std::string error;
+    active_display = w16::open_tty_display(&error);
+    if (!active_display) {
+      std::fprintf(stderr, "vururedu: %s; using the headless display\n",
+                   error.c_str());
+    }
+  }
+  w16::set_display(active_display);
+  std::atexit(at_exit);
+
+  INT16 status = WinMain(1, previous ? 1 : 0, "", 1);
+  return status;
+}

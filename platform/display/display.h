@@ -215,4 +215,10 @@ class HeadlessDisplay : public Display {
 // The process's headless display (what set_display(nullptr) selects).
 HeadlessDisplay& headless_display();
 
+// Opens the terminal display on the controlling terminal. Returns nullptr
+// and sets *error when it cannot (no terminal, or none built in); main then
+// falls back to the headless display with a note. The display lives until
+// the process ends; restore() gives the terminal back.
+Display* open_tty_display(std::string* error);
+
 }  // namespace w16
