@@ -26,3 +26,8 @@ int search_backward(const std::uint8_t* data, int count, const char* pattern);
 void list_arc_members(find_record* entry);
 // Follows the chain of member headers. Returns 0, or -1 when passed over.
 INT16 read_arc_members(const char* name);
+
+// Writes the archive block for `archive_name` (the file's bare name): the
+// opening line "(AorZ)" with its display form, the first `count` records of
+// member_names sorted as write_name_list does, the closing line "(EndAorZ)".
+void write_archive_block(const char* archive_name, std::uint32_t count);

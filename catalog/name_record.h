@@ -17,11 +17,14 @@ class NameTable {
  public:
   explicit NameTable(std::uint32_t room) : slots_(room) {}
   name_record* slot(std::uint32_t i) {
-    if (i >= slots_.size()) slots_.resize(slots_.size() * 2 > i ? slots_.size() * 2 : i + 1);
+    if (i >= slots_.size())
+      slots_.resize(slots_.size() * 2 > i ? slots_.size() * 2 : i + 1);
     return &slots_[i];
   }
   name_record* data() { return slots_.data(); }
-  std::uint32_t room() const { return static_cast<std::uint32_t>(slots_.size()); }
+  std::uint32_t room() const {
+    return static_cast<std::uint32_t>(slots_.size());
+  }
 
  private:
   std::vector<name_record> slots_;

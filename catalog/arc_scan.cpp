@@ -1,0 +1,47 @@
+// arc_scan.cpp: following the chain of an ARC archive's member headers.
+#include <cstring>
+
+#include "catalog/archive_scan.h"
+#include "catalog/archives.h"
+#include "catalog/name_record.h"
+
+namespace {
+
+constexpr std::uint32_t kHeaderRead = 27;   // the part of a header looked at
+constexpr std::uint32_t kHeaderSize = 29;   // every header, whatever its method
+constexpr std::uint32_t kMarkerBytes = 2;   // marker and method
+constexpr std::uint32_t kMemberBytes = 19;  // marker, method, name, size
+
+}  // namespace
+
+bool scan_arc_members(ArchiveSource& source) {
+  arc_member_count = 0;
+  std::uint32_t pos = 0;
+  for (;;) {
+    const std::uint32_t n = source.read_at(pos, archive_buffer, kHeaderRead);
+    // Nothing at the position (also an archive cut off after a member's
+    // data), or no marker: the file is not a sound archive.
+    if (n == 0 || archive_buffer[0] != 0x1A) return false;
+    // A header cut short by the end of the file is taken as damage too, so
+    // that no byte past the ones read is looked at.
+    if (n < kMarkerBytes) return false;
+    if (archive_buffer[1] == 0) return true;
+    if (n < kMemberBytes) return false;
+
+    char name[14];
+    std::memcpy(name, archive_buffer + 2, 13);
+    name[13] = '\0';
+    make_name_record(name, member_names.slot(arc_member_count)->text);
+    ++arc_member_count;
+
+    const std::uint32_t size =
+        archive_buffer[15] | (archive_buffer[16] << 8) |
+        (archive_buffer[17] << 16) |
+        (static_cast<std::uint32_t>(archive_buffer[18]) << 24);
+    const std::uint32_t next = pos + kHeaderSize + size;
+    // A size that wraps the 32-bit position back to this header or before
+    // it would loop for ever.
+    if (next <= pos) return false;
+    pos = next;
+  }
+}

@@ -1,0 +1,31 @@
+// archive_scan.h: the ZIP and ARC member readers over a byte source, apart
+// from how the bytes are had (the DOS file in the program, memory in tests
+// and fuzzing).
+#pragma once
+
+#include <cstdint>
+
+// Random-access reads of one archive.
+class ArchiveSource {
+ public:
+  virtual ~ArchiveSource() = default;
+  // Reads up to `count` bytes at file position `pos` into `buffer`. Returns
+  // the number of bytes read: 0 at or past the end, and 0 on a read error.
+  virtual std::uint32_t read_at(std::uint64_t pos, std::uint8_t* buffer,
+                                std::uint32_t count) = 0;
+  // The archive's length in bytes.
+  virtual std::uint64_t length() = 0;
+};
+
+// Fills member_names from slot 0 with one record per central directory
+// header and sets zip_member_count. Every byte it takes comes from the latest
+// read into archive_buffer. Returns false when the archive cannot be listed
+// (no end record in the tail, or a central directory that is cut short or
+// runs off the file); zip_member_count is then meaningless.
+bool scan_zip_members(ArchiveSource& source);
+
+// Fills member_names from slot 0 with one record per member header and sets
+// arc_member_count. Returns false when a header lacks its marker, is cut
+// short, lies past the end, or the chain of positions wraps; arc_member_count
+// then counts the members read before that header.
+bool scan_arc_members(ArchiveSource& source);

@@ -1,0 +1,53 @@
+// name_list.cpp: writing sorted name lists and archive blocks to the catalog.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "build/run_state.h"
+#include "catalog/archives.h"
+#include "catalog/name_record.h"
+
+namespace {
+
+// The catalog cannot be trusted once a name line is lost, so the run ends
+// here rather than install a catalog with a hole in it.
+[[noreturn]] void abort_on_write_failure() {
+  std::puts("Error writing output file - Aborting program\n");
+  restore_start_dir();
+  std::exit(1);
+}
+
+}  // namespace
+
+void write_name_list(name_record* list, std::uint32_t count) {
+  if (count == 0) return;
+  // strcmp compares as unsigned bytes, which is the catalog's order.
+  std::sort(list, list + count, [](const name_record& a, const name_record& b) {
+    return std::strcmp(a.text, b.text) < 0;
+  });
+  for (std::uint32_t i = 0; i < count; ++i) {
+    apply_case_rule(list[i].text);
+    char text[20];
+    format_name(list[i].text, text);
+    if (dos::fputs(text, catalog_stream) < 0 ||
+        dos::fputs("\n", catalog_stream) < 0) {
+      abort_on_write_failure();
+    }
+  }
+}
+
+void write_archive_block(const char* archive_name, std::uint32_t count) {
+  char record[13];
+  make_name_record(archive_name, record);
+  apply_case_rule(record);
+  char display[13];
+  format_name(record, display);
+  char line[32];
+  std::snprintf(line, sizeof line, "(AorZ)%s\n", display);
+  // The two frame lines are not tested here: the stream's sticky error
+  // reports them at the next tested write or at the close.
+  dos::fputs(line, catalog_stream);
+  write_name_list(member_names.data(), count);
+  dos::fputs("(EndAorZ)\n", catalog_stream);
+}
