@@ -1,4 +1,4 @@
-// archive_buffer.cpp: the state that the two member readers share.
+// buffers.cpp: the buffer and the member counts that the two readers share.
 #include "catalog/archives.h"
 
 // Aligned so that a fuzzing build can mark its unread bytes exactly.
