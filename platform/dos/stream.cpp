@@ -100,6 +100,11 @@ std::size_t take_write_budget(std::size_t wanted) {
   return allowed;
 }
 
+void forget_write_budget() {
+  budget_known = false;
+  budget = -1;
+}
+
 }  // namespace w16::dosfs
 
 namespace w16 {
@@ -123,6 +128,7 @@ namespace dos {
 FILE* fopen(const char* path, const char* mode) {
   using namespace w16::dosfs;
   if (mode == nullptr || std::strcmp(mode, "w") != 0) return nullptr;
+  learn_budget();  // the variable is read once, at the first stream
   Target t;
   if (!resolve_target(path, &t)) return nullptr;
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;

@@ -11,4 +11,8 @@ namespace w16::dosfs {
 // failure (all of them when none is set); counts them as written.
 std::size_t take_write_budget(std::size_t wanted);
 
+// Forgets the hook's setting, so that W16_FAIL_WRITES_AFTER is read again
+// at the next write (for tests of the variable).
+void forget_write_budget();
+
 }  // namespace w16::dosfs
