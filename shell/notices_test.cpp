@@ -71,7 +71,7 @@ TEST_F(NoticeTest, DefaultProcedureEndsWithOkOrCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    w16::reset_user();
+    fresh_user();
     script(c.script);
     EXPECT_EQ(run_dialog(7, "ERROR_BOX_OK", 0, nullptr, nullptr), c.result);
   }
@@ -105,7 +105,7 @@ TEST_F(NoticeTest, TimedNoticeShowsItsTextAndEndsAfter1500ms) {
 TEST_F(NoticeTest, OkNoticeIgnoresEscapeAndEndsOnOk) {
   for (const char* ending : {"click 1\n", "key Enter\n"}) {
     SCOPED_TRACE(ending);
-    w16::reset_user();
+    fresh_user();
     seen = {};
     calls_.clear();
     // The wait lets the notice paint before the keys arrive.

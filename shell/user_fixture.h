@@ -22,10 +22,8 @@ constexpr int kPaintMark = -1;
 class UserFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    w16::reset_user();
     w16::set_display(nullptr);
-    w16::register_module_resources(&module_resources);
-    w16::use_manual_clock(true);
+    fresh_user();
     // The platform ends the process after a stall; say why first.
     w16::set_stall_handler([](const std::string& reason) {
       std::fprintf(stderr, "test stalled: %s\n", reason.c_str());
@@ -36,6 +34,12 @@ class UserFixture : public ::testing::Test {
     three_d::record_calls(nullptr);
     w16::reset_user();
     w16::use_manual_clock(false);
+  }
+  // A fresh USER (which forgets the manual clock) for the next case.
+  void fresh_user() {
+    w16::reset_user();
+    w16::register_module_resources(&module_resources);
+    w16::use_manual_clock(true);
   }
   void script(const std::string& text) {
     std::string error;
