@@ -32,6 +32,11 @@ class TtyScreen : public Display {
   int width() const { return width_; }
   int height() const { return height_; }
   const TtyTheme& theme() const { return theme_; }
+  // Windows painted from now on use `theme`.
+  void set_theme(const TtyTheme& theme) {
+    theme_ = theme;
+    dirty_ = true;
+  }
 
   // The composed screen (composes first when anything changed).
   const Canvas& screen();
@@ -73,7 +78,7 @@ class TtyScreen : public Display {
     const IconResource* icon = nullptr;
     std::string caption;
     Canvas canvas;            // the window's cells, frame included
-    std::vector<bool> owned;  // cells that show a control's text
+    std::vector<bool> owned;  // cells that show a letter of a control
     int icon_slot = 0;
   };
   Shown* find(HWND window);

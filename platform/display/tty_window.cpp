@@ -261,7 +261,8 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
                                                : U"[ ]";
       if (paint.focused) box = focus;
       canvas.text(r.left, r.top, mark, box);
-      canvas.text(r.left + 4, r.top, text, paint.focused ? focus : base);
+      CellStyle label = paint.focused ? focus : base;
+      canvas.text(r.left + 3, r.top, U" " + text, label);
       break;
     }
   }
