@@ -334,6 +334,15 @@ TEST_F(DrivesDialogTest, MinimisingSuspendsTheProgressDisplay) {
   EXPECT_TRUE(suspended_while_iconic);
 }
 
+TEST_F(DrivesDialogTest, ControlColourIsTheLibrarysBrush) {
+  const HBRUSH brush = three_d_control_colour(0, 0);
+  calls_.clear();
+  EXPECT_EQ(static_cast<HBRUSH>(
+                DRIVESDLG(5, WM_CTLCOLOR, 77, MAKELPARAM(12, CTLCOLOR_BTN))),
+            brush);
+  EXPECT_EQ(calls_, (std::vector<three_d::Call>{{2, 5, 77, 0, 0}}));
+}
+
 TEST_F(DrivesDialogTest, EntryRunsTheDriveDialog) {
   script("click 2\n");
   EXPECT_EQ(WinMain(7, 0, "", 1), 0);
