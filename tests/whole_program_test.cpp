@@ -142,17 +142,19 @@ TEST_F(WholeProgramTest, MinimisedDialogSuspendsTheFieldsAndRestoreRefreshesThem
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
   // Without the refresh on restore, Total Files would still show 5 (it is
-  // written at every fifth file); the last picture of the progress dialog
-  // holds every current value: 7 files, 2 directories, the last ZIP file.
+  // written at every fifth file). The last picture of the progress dialog
+  // holds the current counts: 7 files; 2 directories, 2 ZIP files and 0 ARC
+  // files (208, 214, 216 come last in template order). The texts are the
+  // ones last shown: nothing was shown while minimised.
   std::string last_progress;
   for (const auto& line : r.log)
     if (line.rfind("show NBROBUILD", 0) == 0) last_progress = line;
-  EXPECT_NE(last_progress.find("\"7\""), std::string::npos) << last_progress;
-  EXPECT_NE(last_progress.find("\"2\""), std::string::npos) << last_progress;
-  EXPECT_NE(last_progress.find("\"TWO.ZIP\""), std::string::npos)
+  EXPECT_NE(last_progress.find("\"Total Files\" \"7\""), std::string::npos)
       << last_progress;
-  EXPECT_NE(last_progress.find("\"C:\\\\SUB\""), std::string::npos)
+  EXPECT_NE(last_progress.find("\"Total Arcs\" \"2\" \"2\" \"0\""),
+            std::string::npos)
       << last_progress;
+  EXPECT_EQ(last_progress.find("TWO.ZIP"), std::string::npos) << last_progress;
 }
 
 TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {
