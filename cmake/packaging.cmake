@@ -52,13 +52,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The terminal display needs ncursesw, so it is always named. With
-# dpkg-shlibdeps the versioned dependencies of every library the program
-# really links (libc6, libstdc++6, libtinfo6, ...) are added to it; without
-# it, the fixed list names the same packages.
+# With dpkg-shlibdeps the dependencies are those of the libraries the
+# program really links, with their versions (libncursesw6 and libtinfo6 for
+# the terminal display, libstdc++6, libc6); without it, a fixed list names
+# the same packages. The package check insists on libncursesw6.
 find_program(VURUREDU_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VURUREDU_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6")
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
