@@ -216,15 +216,19 @@ void minimize(Window* w) {
 void restore(Window* w) {
   if (!w->iconic) return;
   w->iconic = false;
+  HWND h = w->handle;
   for (HWND z : state().z_order) {
-    if (is_descendant(z, w->handle)) invalidate(z);
+    if (is_descendant(z, h)) invalidate(z);
   }
-  notify_windows_changed();
+  // WM_SIZE comes before the owned windows reappear (and are logged), so
+  // that what they show on their return is what the handler brought up to
+  // date.
   RECT r{};
-  GetClientRect(w->handle, &r);
+  GetClientRect(h, &r);
   SendMessage(
-      w->handle, WM_SIZE, SIZE_RESTORED,
+      h, WM_SIZE, SIZE_RESTORED,
       MAKELPARAM(static_cast<WORD>(r.right), static_cast<WORD>(r.bottom)));
+  notify_windows_changed();
 }
 
 }  // namespace w16::user
