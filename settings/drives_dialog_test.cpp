@@ -287,6 +287,26 @@ TEST_F(DrivesDialogTest, OkAndCancelDuringARun) {
   }
 }
 
+TEST_F(DrivesDialogTest, WithoutAProgressDialogCancelStillEnds) {
+  // The module's resources less the progress dialog.
+  const w16::DialogTemplate* dialogs[] = {
+      w16::find_dialog_template("DIALOGDRIVES"),
+      w16::find_dialog_template("ERROR_BOX"),
+      w16::find_dialog_template("ERROR_BOX_OK")};
+  const w16::ResourceDirectory without = {dialogs, 3, module_resources.icons,
+                                          module_resources.icon_count};
+  w16::register_module_resources(&without);
+  write_file(ini_path(), "[DavuzOzo]\r\nNebrodir=F:\\\r\n");
+  // The second Ok begins nothing; Cancel ends the dialog.
+  EXPECT_EQ(run("click 1\nclick 1\nclick 2\n"), 0);
+  w16::register_module_resources(&module_resources);
+  // The run that never started keeps its catalog open until the end.
+  w16::close_all_streams();
+  EXPECT_EQ(seen.commands, (std::vector<int>{ID_OK, ID_OK, ID_CANCEL}));
+  EXPECT_TRUE(notices("ERROR_BOX").empty());
+  EXPECT_TRUE(notices("ERROR_BOX_OK").empty());
+}
+
 // The finish notice straight from WM_BUILDDONE, with the counters set.
 struct Outcome {
   std::uint32_t files, zip_members, arc_members;
