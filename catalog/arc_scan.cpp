@@ -38,10 +38,10 @@ bool scan_arc_members(ArchiveSource& source) {
         archive_buffer[15] | (archive_buffer[16] << 8) |
         (archive_buffer[17] << 16) |
         (static_cast<std::uint32_t>(archive_buffer[18]) << 24);
-    const std::uint32_t next = pos + kHeaderSize + size;
-    // A size that wraps the 32-bit position back to this header or before
-    // it would loop for ever.
-    if (next <= pos) return false;
-    pos = next;
+    // A next header past the reach of the 32-bit position: the sum would
+    // wrap to this header, before it, or into it, and could loop for ever.
+    const std::uint64_t next = std::uint64_t{pos} + kHeaderSize + size;
+    if (next > 0xFFFFFFFFu) return false;
+    pos = static_cast<std::uint32_t>(next);
   }
 }

@@ -61,6 +61,9 @@ TEST(ArcScanTest, PassedOver) {
   to_itself[0].size = 0xFFFFFFFFu - 28;
   std::vector<ArcEntry> before_it = arc_entries({"ONE.TXT", "TWO.TXT"});
   before_it[1].size = 0xFFFFFFFFu - 50;  // back to position 10
+  // Past the end, it wraps to position 3, inside the header it left.
+  std::vector<ArcEntry> into_it = arc_entries({"ONE.TXT"});
+  into_it[0].size = 0xFFFFFFFFu - 25;
   const struct {
     const char* what;
     std::string bytes;
@@ -75,6 +78,7 @@ TEST(ArcScanTest, PassedOver) {
       {"size past the end", past_end, 1},
       {"wraps to itself", arc_bytes(to_itself), 1},
       {"wraps before itself", arc_bytes(before_it), 2},
+      {"wraps into itself", arc_bytes(into_it), 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
