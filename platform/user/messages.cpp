@@ -199,8 +199,8 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
       if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, wake ? 0 : -1);
-        poll_hardware(true);
       }
+      poll_hardware(true);
       continue;
     }
     int timeout =

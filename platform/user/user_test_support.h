@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ constexpr int kAuto = 20;    // automatic check box
 constexpr int kThree = 21;   // three-state, never changes itself
 constexpr int kAuto3 = 22;   // automatic three-state
 constexpr int kPush = 30;    // push button, not a tab stop
+constexpr int kGo = 40;      // the note's second button
 
 // What a test procedure does with a message: return nonzero for handled.
 using Handler = std::function<BOOL(HWND, UINT, WPARAM, LPARAM)>;
@@ -61,7 +63,7 @@ class UserTest : public ::testing::Test {
 };
 
 // "MAIN": caption and minimise box; statics, the three kinds of check box,
-// Ok, Cancel and a button. "NOTE": a caption-less notice with Ok.
+// Ok, Cancel and a button. "NOTE": a caption-less notice with Ok and Go.
 // "PROGRESS": a modeless dialog with one Cancel button (id 2).
 
 namespace detail {
@@ -86,20 +88,28 @@ inline constexpr w16::ControlTemplate kMainControls[] = {
      32, 14},
 };
 inline constexpr w16::DialogTemplate kMain = {
-    "MAIN", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX | DS_MODALFRAME,
-    "Main", "",
-    0,      10,
-    10,     120,
-    60,     kMainControls,
-    8};
+    "MAIN",
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX | DS_MODALFRAME,
+    "Main",
+    "",
+    0,
+    10,
+    10,
+    120,
+    60,
+    kMainControls,
+    std::size(kMainControls)};
 
 inline constexpr w16::ControlTemplate kNoteControls[] = {
     {302, w16::ControlClass::Static, kChild | SS_CENTER, "", 7, 11, 104, 10},
     {IDOK, w16::ControlClass::Button, kChild | WS_TABSTOP | BS_PUSHBUTTON, "Ok",
      45, 27, 32, 12},
+    {kGo, w16::ControlClass::Button, kChild | BS_PUSHBUTTON, "Go", 80, 27, 32,
+     12},
 };
 inline constexpr w16::DialogTemplate kNote = {
-    "NOTE", WS_POPUP | WS_BORDER, "", "", 0, 64, 56, 118, 45, kNoteControls, 2};
+    "NOTE",        WS_POPUP | WS_BORDER,    "", "", 0, 64, 56, 118, 45,
+    kNoteControls, std::size(kNoteControls)};
 
 inline constexpr w16::ControlTemplate kProgressControls[] = {
     {201, w16::ControlClass::Static, kChild | SS_LEFT, "0", 4, 4, 40, 8},
@@ -114,7 +124,8 @@ inline constexpr w16::DialogTemplate kProgress = {
     40,         kProgressControls,
     2};
 
-inline constexpr const w16::DialogTemplate* kDialogs[] = {&kMain, &kNote, &kProgress};
+inline constexpr const w16::DialogTemplate* kDialogs[] = {&kMain, &kNote,
+                                                          &kProgress};
 
 inline constexpr std::uint8_t kPixels[4] = {0, 15, 15, 0};
 inline constexpr w16::IconResource kIcon = {"ICON2", 2, 2, kPixels};
