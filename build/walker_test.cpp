@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -259,6 +260,24 @@ TEST_F(WalkerTest, SubtreeWhosePathIsTooLongIsPassedOver) {
   EXPECT_EQ(files, std::vector<std::string>{"file KEEP"});
   EXPECT_EQ(deepest.size(), 5 + 3 + 28 * 9 - 1);
   EXPECT_EQ(calls.size(), 1 + 28 * 2 + 1);
+}
+
+TEST_F(WalkerTest, StartBeyondThePathLimitHandsNoCallbackAPath) {
+  // The walk starts where the current-directory query cannot answer: the
+  // directory is passed over, and nothing is handed on.
+  std::string deep;
+  for (int i = 0; i < 30; ++i)
+    deep += (deep.empty() ? "" : "/") + std::string("dddddddd");
+  write_file(f.host(deep + "/f"), "x");
+  std::string dos_path = "C:\\" + deep;
+  for (char& c : dos_path) c = c == '/' ? '\\' : c;
+  ASSERT_EQ(dos::chdir(dos_path.c_str()), 0);
+  EXPECT_EQ(walk_tree(record_dir, record_file, "*.*"), 0);
+  EXPECT_TRUE(calls.empty());
+  char where[600];
+  ASSERT_NE(dos::getcwd(where, sizeof where), nullptr);
+  for (char& c : dos_path) c = static_cast<char>(std::toupper(c));
+  EXPECT_EQ(std::string(where), dos_path);
 }
 
 TEST_F(WalkerTest, PathOfExactlyTheLimitIsWalked) {
