@@ -144,6 +144,8 @@ struct StopCase {
   std::vector<std::string> calls;
 };
 
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
 class WalkerStopTest : public WalkerTest,
                        public ::testing::WithParamInterface<StopCase> {};
 
