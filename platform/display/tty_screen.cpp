@@ -95,16 +95,24 @@ void TtyScreen::window_destroyed(HWND window) {
 
 void TtyScreen::focus_changed(HWND focus) { dirty_ = true; }
 
+// Recorded operations past this many are drawn at once, so a window that
+// is drawn on again and again without a paint keeps a bounded list.
+constexpr std::size_t kMostOps = 1024;
+
+TtyScreen::Op& TtyScreen::record(Shown& shown, Op::Kind kind) {
+  if (shown.op_count >= kMostOps) rasterise(shown);
+  if (shown.op_count == shown.ops.size()) shown.ops.emplace_back();
+  Op& op = shown.ops[shown.op_count++];
+  op.kind = kind;
+  dirty_ = true;
+  return op;
+}
+
 void TtyScreen::begin_paint(HWND window) {
   Shown* shown = find(window);
   if (!shown) return;
-  CellStyle face;
-  face.bg = theme_.colour ? theme_.face : 0;
-  face.fg = theme_.colour ? theme_.text : 7;
-  shown->canvas.fill(
-      {0, 0, s16(shown->canvas.width()), s16(shown->canvas.height())}, U' ',
-      face);
-  std::fill(shown->owned.begin(), shown->owned.end(), false);
+  shown->cleared = true;
+  shown->op_count = 0;
   dirty_ = true;
 }
 
@@ -112,29 +120,13 @@ void TtyScreen::paint_window(HWND window, const WindowPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
   if (paint.has_caption) shown->caption = paint.caption;
-  draw_window(shown->canvas, shown->layout, paint, theme_);
-  dirty_ = true;
+  record(*shown, Op::Kind::Window).window = paint;
 }
 
 void TtyScreen::paint_control(HWND window, const ControlPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
-  POINT origin;
-  client_origin(*shown, &origin);
-  // A control draws inside the client area only.
-  RECT client = {origin.x, origin.y,
-                 s16(shown->layout.client.right - shown->layout.window.left),
-                 s16(shown->layout.client.bottom - shown->layout.window.top)};
-  shown->canvas.set_clip(client);
-  RECT drawn = draw_control(shown->canvas, origin, paint, theme_);
-  shown->canvas.reset_clip();
-  for (int y = std::max<int>(drawn.top, client.top);
-       y < std::min<int>(drawn.bottom, client.bottom); ++y)
-    for (int x = std::max<int>(drawn.left, client.left);
-         x < std::min<int>(drawn.right, client.right); ++x)
-      if (shown->canvas.at(x, y).glyph != U' ')
-        shown->owned[y * shown->canvas.width() + x] = true;
-  dirty_ = true;
+  record(*shown, Op::Kind::Control).control = paint;
 }
 
 void TtyScreen::end_paint(HWND window) { dirty_ = true; }
@@ -149,42 +141,20 @@ void TtyScreen::paint_icon(HWND window, const IconResource* icon) {
 void TtyScreen::fill(HWND window, const RECT& rect, COLORREF colour) {
   Shown* shown = find(window);
   if (!shown) return;
-  POINT origin;
-  client_origin(*shown, &origin);
-  Canvas& canvas = shown->canvas;
-  std::uint8_t bg = theme_.colour ? palette_index(colour) : 0;
-  int client_right = shown->layout.client.right - shown->layout.window.left;
-  int client_bottom = shown->layout.client.bottom - shown->layout.window.top;
-  // A cell cannot hold a background behind its letter the way pixels can:
-  // a fill colours the cells of controls but keeps their text.
-  for (int y = std::max(0, origin.y + rect.top);
-       y < std::min(client_bottom, origin.y + rect.bottom); ++y) {
-    for (int x = std::max(0, origin.x + rect.left);
-         x < std::min(client_right, origin.x + rect.right); ++x) {
-      Cell& cell = canvas.at(x, y);
-      cell.style.bg = bg;
-      if (!shown->owned[y * canvas.width() + x]) cell.glyph = U' ';
-    }
-  }
-  dirty_ = true;
+  Op& op = record(*shown, Op::Kind::Fill);
+  op.rect = rect;
+  op.a = colour;
 }
 
 void TtyScreen::text(HWND window, int x, int y, const std::string& text,
                      COLORREF fg, COLORREF bg) {
   Shown* shown = find(window);
   if (!shown) return;
-  POINT origin;
-  client_origin(*shown, &origin);
-  CellStyle style;
-  style.fg = theme_.colour ? palette_index(fg) : 7;
-  style.bg = theme_.colour ? palette_index(bg) : 0;
-  shown->canvas.set_clip(
-      {origin.x, origin.y,
-       s16(shown->layout.client.right - shown->layout.window.left),
-       s16(shown->layout.client.bottom - shown->layout.window.top)});
-  shown->canvas.text(origin.x + x, origin.y + y, text, style);
-  shown->canvas.reset_clip();
-  dirty_ = true;
+  Op& op = record(*shown, Op::Kind::Text);
+  op.rect = {s16(x), s16(y), s16(x), s16(y)};
+  op.text = text;
+  op.a = fg;
+  op.b = bg;
 }
 
 void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
@@ -194,40 +164,116 @@ void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
   // A frame of one row would have to cover the very text it frames: on a
   // grid of cells the controls' own edges show as they were painted.
   if (rect.bottom - rect.top < 2 || rect.right - rect.left < 2) return;
+  Op& op = record(*shown, Op::Kind::Frame);
+  op.rect = rect;
+  op.a = light;
+  op.b = dark;
+}
+
+void TtyScreen::rasterise(Shown& shown) {
+  Canvas& canvas = shown.canvas;
+  if (shown.cleared) {
+    CellStyle face;
+    face.bg = theme_.colour ? theme_.face : 0;
+    face.fg = theme_.colour ? theme_.text : 7;
+    canvas.reset_clip();
+    canvas.fill({0, 0, s16(canvas.width()), s16(canvas.height())}, U' ', face);
+    std::fill(shown.owned.begin(), shown.owned.end(), false);
+    shown.cleared = false;
+  }
+  for (std::size_t i = 0; i < shown.op_count; ++i) draw_op(shown, shown.ops[i]);
+  shown.op_count = 0;
+}
+
+void TtyScreen::draw_op(Shown& shown, const Op& op) {
+  Canvas& canvas = shown.canvas;
   POINT origin;
-  client_origin(*shown, &origin);
-  Canvas& canvas = shown->canvas;
-  RECT r = {s16(origin.x + rect.left), s16(origin.y + rect.top),
-            s16(origin.x + rect.right), s16(origin.y + rect.bottom)};
-  // Draw on a scratch copy, then keep the line only where the cell was
-  // blank: frame lines never cover a letter.
-  Canvas scratch = canvas;
-  CellStyle light_style, dark_style;
-  std::uint8_t face = theme_.colour ? theme_.face : 0;
-  light_style.fg = theme_.colour ? palette_index(light) : 7;
-  dark_style.fg = theme_.colour ? palette_index(dark) : 7;
-  light_style.bg = dark_style.bg = face;
-  scratch.set_clip(
-      {origin.x, origin.y,
-       s16(shown->layout.client.right - shown->layout.window.left),
-       s16(shown->layout.client.bottom - shown->layout.window.top)});
-  scratch.frame(r, light_style, dark_style, false);
-  for (int y = std::max<int>(0, r.top);
-       y < std::min<int>(canvas.height(), r.bottom); ++y)
-    for (int x = std::max<int>(0, r.left);
-         x < std::min<int>(canvas.width(), r.right); ++x) {
-      Cell& cell = canvas.at(x, y);
-      const Cell& line = scratch.at(x, y);
-      if (line == cell || cell.glyph != U' ' ||
-          shown->owned[y * canvas.width() + x])
-        continue;
-      cell.glyph = theme_.unicode ? line.glyph
-                                  : (line.glyph == U'│'   ? U'|'
-                                     : line.glyph == U'─' ? U'-'
-                                                          : U'+');
-      cell.style.fg = line.style.fg;
+  client_origin(shown, &origin);
+  // Everything but the frame and caption draws inside the client area.
+  RECT client = {origin.x, origin.y,
+                 s16(shown.layout.client.right - shown.layout.window.left),
+                 s16(shown.layout.client.bottom - shown.layout.window.top)};
+  client.right = s16(std::min<int>(client.right, canvas.width()));
+  client.bottom = s16(std::min<int>(client.bottom, canvas.height()));
+  auto owned = [&](int x, int y) -> std::vector<bool>::reference {
+    return shown.owned[y * canvas.width() + x];
+  };
+  switch (op.kind) {
+    case Op::Kind::Window:
+      canvas.reset_clip();
+      draw_window(canvas, shown.layout, op.window, theme_);
+      break;
+    case Op::Kind::Control: {
+      canvas.set_clip(client);
+      RECT drawn = draw_control(canvas, origin, op.control, theme_);
+      canvas.reset_clip();
+      for (int y = std::max<int>(drawn.top, client.top);
+           y < std::min<int>(drawn.bottom, client.bottom); ++y)
+        for (int x = std::max<int>(drawn.left, client.left);
+             x < std::min<int>(drawn.right, client.right); ++x)
+          owned(x, y) = canvas.at(x, y).glyph != U' ';
+      break;
     }
-  dirty_ = true;
+    case Op::Kind::Fill: {
+      // A cell cannot hold a background behind its letter the way pixels
+      // can: a fill colours the cells of controls but keeps their text.
+      std::uint8_t bg = theme_.colour ? palette_index(op.a) : 0;
+      for (int y = std::max<int>(client.top, origin.y + op.rect.top);
+           y < std::min<int>(client.bottom, origin.y + op.rect.bottom); ++y)
+        for (int x = std::max<int>(client.left, origin.x + op.rect.left);
+             x < std::min<int>(client.right, origin.x + op.rect.right); ++x) {
+          Cell& cell = canvas.at(x, y);
+          cell.style.bg = bg;
+          if (!owned(x, y)) cell.glyph = U' ';
+        }
+      break;
+    }
+    case Op::Kind::Text: {
+      CellStyle style;
+      style.fg = theme_.colour ? palette_index(op.a) : 7;
+      style.bg = theme_.colour ? palette_index(op.b) : 0;
+      canvas.set_clip(client);
+      canvas.text(origin.x + op.rect.left, origin.y + op.rect.top, op.text,
+                  style);
+      canvas.reset_clip();
+      break;
+    }
+    case Op::Kind::Frame: {
+      // Single lines, top and left in the light colour, bottom and right in
+      // the dark, kept only where the cell is blank: a frame line never
+      // covers a letter.
+      int left = origin.x + op.rect.left, top = origin.y + op.rect.top;
+      int right = origin.x + op.rect.right - 1;
+      int bottom = origin.y + op.rect.bottom - 1;
+      std::uint8_t light = theme_.colour ? palette_index(op.a) : 7;
+      std::uint8_t dark = theme_.colour ? palette_index(op.b) : 7;
+      auto put = [&](int x, int y, char32_t glyph, std::uint8_t fg) {
+        if (x < client.left || x >= client.right || y < client.top ||
+            y >= client.bottom)
+          return;
+        Cell& cell = canvas.at(x, y);
+        if (cell.glyph != U' ' || owned(x, y)) return;
+        cell.glyph = theme_.unicode  ? glyph
+                     : glyph == U'─' ? U'-'
+                     : glyph == U'│' ? U'|'
+                                     : U'+';
+        if (theme_.colour) cell.style.fg = fg;
+      };
+      for (int x = left + 1; x < right; ++x) {
+        put(x, top, U'─', light);
+        put(x, bottom, U'─', dark);
+      }
+      for (int y = top + 1; y < bottom; ++y) {
+        put(left, y, U'│', light);
+        put(right, y, U'│', dark);
+      }
+      put(left, top, U'┌', light);
+      put(right, top, U'┐', light);
+      put(left, bottom, U'└', light);
+      put(right, bottom, U'┘', dark);
+      break;
+    }
+  }
 }
 
 void TtyScreen::compose() {
@@ -239,6 +285,7 @@ void TtyScreen::compose() {
   for (HWND window : order_) {
     Shown* shown = find(window);
     if (!shown) continue;
+    rasterise(*shown);
     if (shown->iconic) {
       RECT slot = icon_rect(window);
       int picture_left = slot.left + (kIconSlot - 1 - kIconWidth) / 2;

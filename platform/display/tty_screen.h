@@ -72,6 +72,17 @@ class TtyScreen : public Display {
   void restore() override {}
 
  private:
+  // A paint is recorded, not drawn: a busy program repaints a window far
+  // more often than a terminal can show it, so the cells are worked out
+  // only when the screen is composed (at most every ~30 ms while busy).
+  struct Op {
+    enum class Kind : std::uint8_t { Window, Control, Fill, Text, Frame } kind;
+    WindowPaint window;
+    ControlPaint control;
+    RECT rect{};
+    std::string text;
+    COLORREF a = 0, b = 0;
+  };
   struct Shown {
     WindowLayout layout;
     bool iconic = false;
@@ -80,7 +91,15 @@ class TtyScreen : public Display {
     Canvas canvas;            // the window's cells, frame included
     std::vector<bool> owned;  // cells that show a letter of a control
     int icon_slot = 0;
+    bool cleared = false;      // a paint began: the canvas starts afresh
+    std::vector<Op> ops;       // recorded since the canvas was last drawn;
+    std::size_t op_count = 0;  // slots beyond op_count are kept for reuse
   };
+  // A slot for the next recorded operation of `shown`.
+  Op& record(Shown& shown, Op::Kind kind);
+  // Draws the recorded operations of `shown` onto its canvas.
+  void rasterise(Shown& shown);
+  void draw_op(Shown& shown, const Op& op);
   Shown* find(HWND window);
   // Client coordinates of `window` to its canvas; false if unknown.
   bool client_origin(const Shown& shown, POINT* origin) const;

@@ -17,10 +17,13 @@ namespace w16 {
 bool previous_instance_running(const std::string& platform_dir,
                                const std::string& module_name) {
   // One descriptor per lock file for the life of the process: taking the
-  // same lock again from this process finds it held by ourselves.
-  static std::map<std::string, int> held;
+  // same lock again from this process finds it held by ourselves. A forked
+  // child inherits the record but is another process: it asks afresh.
+  static std::map<std::string, pid_t> held;
   std::string path = platform_dir + "/" + module_name + ".LCK";
-  if (held.count(path)) return false;
+  if (auto it = held.find(path); it != held.end() && it->second == getpid()) {
+    return false;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;  // no lock to be had: nothing shows another copy
   int r;
@@ -32,7 +35,7 @@ bool previous_instance_running(const std::string& platform_dir,
     ::close(fd);
     return busy;
   }
-  held[path] = fd;
+  held[path] = getpid();
   return false;
 }
 
