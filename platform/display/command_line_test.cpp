@@ -1,0 +1,145 @@
+// Runs of the real program for the platform's command line: option errors,
+// scripts that end it or stall it, and the log. Each run gets its own
+// W16_HOME, drive and Windows directory under a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/command_line_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/home' '" + dir_ + "/c' '" +
+                           dir_ + "/win'")
+                              .c_str()),
+              0);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string path(const std::string& name) { return dir_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(path(name)) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(path(name));
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Runs the program with `args` (shell words), stdin from /dev/null.
+  Outcome run(const std::string& args) {
+    std::string cmd = "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME HOME='" +
+                      path("home") + "' W16_HOME='" + path("home/w16") +
+                      "' timeout 20 '" VURUREDU_BINARY "' " + args +
+                      " </dev/null >'" + path("out") + "' 2>'" + path("err") +
+                      "'";
+    int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("err")};
+  }
+  std::string common() {
+    return "--display headless --drive C='" + path("c") + "' --windows-dir '" +
+           path("win") + "'";
+  }
+
+  std::string dir_;
+};
+
+TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
+  write("bad.txt", "click 1\nhop 2\n");
+  struct Case {
+    std::string args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--frobnicate", "vururedu: unknown option '--frobnicate'\n"},
+      {"extra", "vururedu: unknown option 'extra'\n"},
+      {"--drive", "vururedu: option --drive needs a value\n"},
+      {"--drive B=/tmp",
+       "vururedu: --drive B=/tmp: bad drive letter 'B' (C to Z)\n"},
+      {"--drive 1=/tmp",
+       "vururedu: --drive 1=/tmp: bad drive letter '1' (C to Z)\n"},
+      {"--drive C/tmp", "vururedu: --drive C/tmp: expected X=DIR\n"},
+      {"--drive D=" + path("none"), "vururedu: --drive D=" + path("none") +
+                                        ": no such directory " + path("none") +
+                                        "\n"},
+      {"--windows-dir " + path("none"),
+       "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
+      {"--display gui", "vururedu: --display gui: expected tty or headless\n"},
+      {"--input " + path("none.txt"), "vururedu: cannot read input script " +
+                                          path("none.txt") +
+                                          ": No such file or directory\n"},
+      {"--input " + path("bad.txt"), "vururedu: script " + path("bad.txt") +
+                                         ": line 2: unknown event 'hop'\n"},
+      {"--log " + path("none/log"), "vururedu: cannot open log " +
+                                        path("none/log") +
+                                        ": No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_EQ(r.err, c.message) << c.args;
+  }
+}
+
+TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
+  write("s", "click 2\n");
+  Outcome r = run(common() + " --input s --log log");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read("log"),
+            "show DIALOGDRIVES \"RiVizer for Windows\": \"Drives\"\n"
+            "hide DIALOGDRIVES\n");
+}
+
+TEST_F(CommandLineTest, ClickOnAControlThatNeverComesStallsWithStatusTwo) {
+  write("s", "# wrong id\nclick 999\n");
+  Outcome r = run(common() + " --input=s");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vururedu: script line 2: click 999: no window has control 999\n");
+}
+
+TEST_F(CommandLineTest, UsedUpScriptStallsWithStatusTwo) {
+  write("s", "");
+  Outcome r = run(common() + " --input s");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vururedu: script used up while the program waits for input\n");
+}
+
+TEST_F(CommandLineTest, PlatformDirectoryIsMadeAndHoldsTheLock) {
+  write("s", "click 2\n");
+  Outcome r = run("--display headless --drive C='" + path("c") + "' --input s");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(access(path("home/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+}
+
+TEST_F(CommandLineTest, DrivesComeFromW16IniUnlessGiven) {
+  // A drive map whose D: is missing fails; --drive replaces the map.
+  ASSERT_EQ(std::system(("mkdir -p '" + path("home/w16") + "'").c_str()), 0);
+  write("home/w16/W16.INI",
+        "[Other]\nC=/nowhere\n[drives]\r\nd = " + path("missing") + "\r\n");
+  write("s", "click 2\n");
+  Outcome bad = run("--display headless --input s");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("drive D"), std::string::npos) << bad.err;
+  Outcome good = run(common() + " --input s");
+  EXPECT_EQ(good.status, 0) << good.err;
+}
+
+}  // namespace
