@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,10 +83,30 @@ TEST_F(ArchiveStepTest, ReadOnlyZipIsListed) {
                                    "Verylong.Mar", "(EndAorZ)"}));
 }
 
-TEST_F(ArchiveStepTest, EmptyZipArchiveGivesAnEmptyBlock) {
+TEST_F(ArchiveStepTest, ArchivesWithoutMembersGiveAnEmptyBlock) {
   write_file(f.host("E.ZIP"), catalog_test::zip_bytes({}));
+  write_file(f.host("E.ARC"), std::string("\x1A\x00", 2));
   offer("E.ZIP");
-  EXPECT_EQ(written(), crlf_lines({"(AorZ)E.Zip", "(EndAorZ)"}));
+  offer("E.ARC");
+  EXPECT_EQ(written(), crlf_lines({"(AorZ)E.Zip", "(EndAorZ)", "(AorZ)E.Arc",
+                                   "(EndAorZ)"}));
+}
+
+TEST_F(ArchiveStepTest, ArchiveThatCannotBeOpenedIsPassedOverSilently) {
+  write_file(f.host("GONE.ZIP"), read_fixture("zip_py.zip"));
+  write_file(f.host("GONE.ARC"), read_fixture("arc_squashed.arc"));
+  find_record zip, arc;
+  ASSERT_EQ(dos::findfirst("GONE.ZIP", &zip, 0), 0);
+  ASSERT_EQ(dos::findfirst("GONE.ARC", &arc, 0), 0);
+  // Gone between the directory search and the open.
+  std::remove(f.host("GONE.ZIP").c_str());
+  std::remove(f.host("GONE.ARC").c_str());
+  list_zip_members(&zip);
+  list_arc_members(&arc);
+  EXPECT_EQ(written(), "");
+  EXPECT_EQ(notices(), std::vector<std::string>{});
+  EXPECT_EQ(build_progress.zip_files, 1u);
+  EXPECT_EQ(build_progress.arc_files, 1u);
 }
 
 TEST_F(ArchiveStepTest, ArcBlockAndItsFields) {
