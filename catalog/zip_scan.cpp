@@ -88,7 +88,7 @@ bool scan_zip_members(ArchiveSource& source) {
   if (sig < 0 || static_cast<std::uint32_t>(sig) + 20 > n) return false;
 
   // The window holds `window_count` bytes read at `window_start`; after a
-  // name read in pieces it holds nothing (window_count 0, start unmatched).
+  // name was read in pieces it holds nothing of use (window_valid false).
   std::uint64_t pos = get32(archive_buffer + sig + 16);
   std::uint64_t window_start = 0;
   std::uint32_t window_count = 0;
