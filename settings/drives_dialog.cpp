@@ -2,6 +2,7 @@
 // starting the run, and reporting its end.
 #include "settings/drives_dialog.h"
 
+#include <array>
 #include <cstdio>
 
 #include "build/progress_dialog.h"
@@ -23,18 +24,16 @@ HWND progress_window = 0;
 constexpr int kDriveBoxes = ID_DRIVE_LAST - ID_DRIVE_FIRST + 1;
 
 // Framed in this order: 101 to 125, 126 to 129, then Ok and Cancel.
-constexpr auto kFrames = [] {
-  struct {
-    INT16 ids[ID_RESET_DRIVES - ID_DRIVES_LABEL + 1 + 2];
-  } table{};
-  int n = 0;
-  for (int id = ID_DRIVES_LABEL; id <= ID_RESET_DRIVES; ++id)
-    table.ids[n++] = static_cast<INT16>(id);
-  table.ids[n++] = ID_OK;
-  table.ids[n++] = ID_CANCEL;
-  return table;
-}();
-constexpr int kFrameCount = sizeof kFrames.ids / sizeof kFrames.ids[0];
+constexpr std::array<INT16, ID_RESET_DRIVES - ID_DRIVES_LABEL + 3> kFrames =
+    [] {
+      std::array<INT16, ID_RESET_DRIVES - ID_DRIVES_LABEL + 3> ids{};
+      std::size_t n = 0;
+      for (int id = ID_DRIVES_LABEL; id <= ID_RESET_DRIVES; ++id)
+        ids[n++] = static_cast<INT16>(id);
+      ids[n++] = ID_OK;
+      ids[n++] = ID_CANCEL;
+      return ids;
+    }();
 
 int get_check(HWND dialog, int id) {
   return static_cast<int>(
@@ -164,8 +163,8 @@ void build_done(HWND dialog) {
 BOOL DRIVESDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   build_progress.main_dialog = dialog;
   BOOL result = 0;
-  if (follow_paint_rule(dialog, message, wparam, kFrames.ids, kFrameCount,
-                        &result))
+  if (follow_paint_rule(dialog, message, wparam, kFrames.data(),
+                        static_cast<int>(kFrames.size()), &result))
     return result;
   switch (message) {
     case WM_INITDIALOG:
