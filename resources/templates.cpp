@@ -92,7 +92,7 @@ constexpr int count(const ControlTemplate (&)[N]) {
 constexpr DialogTemplate kDrives = {.name = "DIALOGDRIVES",
                                     .style = WS_POPUP | WS_VISIBLE |
                                              WS_CAPTION | WS_MINIMIZEBOX |
-                                             DS_MODALFRAME | DS_SETFONT,
+                                             DS_MODALFRAME,
                                     .caption = "RiVizer for Windows",
                                     .font = "Helv",
                                     .point_size = 8,
@@ -132,7 +132,7 @@ constexpr DialogTemplate kNoticeOk = {
 // Placed relative to its owner's client area.
 constexpr DialogTemplate kBuild = {
     .name = "NBROBUILD",
-    .style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME | DS_SETFONT,
+    .style = WS_POPUP | WS_VISIBLE | DS_MODALFRAME,
     .caption = "",
     .font = "Helv",
     .point_size = 8,

@@ -64,8 +64,8 @@ TEST(TemplatesTest, ResourceNamesAreBoundInTheirOrder) {
 TEST(TemplatesTest, DrivesDialog) {
   const DialogTemplate* d = find("DIALOGDRIVES");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->style & ~DS_SETFONT, WS_POPUP | WS_VISIBLE | WS_CAPTION |
-                                        WS_MINIMIZEBOX | DS_MODALFRAME);
+  EXPECT_EQ(d->style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX |
+                          DS_MODALFRAME);
   EXPECT_EQ(d->style & WS_SYSMENU, 0u);
   EXPECT_STREQ(d->caption, "RiVizer for Windows");
   EXPECT_STREQ(d->font, "Helv");
@@ -135,7 +135,7 @@ TEST(TemplatesTest, Notices) {
 TEST(TemplatesTest, ProgressDialog) {
   const DialogTemplate* d = find("NBROBUILD");
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->style & ~DS_SETFONT, WS_POPUP | WS_VISIBLE | DS_MODALFRAME);
+  EXPECT_EQ(d->style, WS_POPUP | WS_VISIBLE | DS_MODALFRAME);
   EXPECT_STREQ(d->caption, "");
   EXPECT_STREQ(d->font, "Helv");
   EXPECT_EQ(d->point_size, 8);
