@@ -25,6 +25,16 @@ constexpr int kDirectoryBuffer = kLongestDirectory + 2;
 constexpr int kDriveListBuffer = 2 * kDriveCount - 1 + 1;
 constexpr int kYesNoBuffer = 30;
 
+// path := the first `length` (at most kLongestDirectory) characters of
+// `dir`, then `name` with its terminator.
+template <std::size_t N, std::size_t M>
+void join(char (&path)[N], const char* dir, std::size_t length,
+          const char (&name)[M]) {
+  static_assert(kLongestDirectory + M <= N);
+  std::memcpy(path, dir, length);
+  std::memcpy(path + length, name, M);
+}
+
 // Fills catalog_path and temp_catalog_path from the directory text. A text
 // too long for the paths leaves both empty, so that opening the temporary
 // catalog fails and says so rather than writing somewhere else.
@@ -41,10 +51,8 @@ void set_catalog_paths(const char* directory) {
     build_options.temp_catalog_path[0] = '\0';
     return;
   }
-  std::snprintf(build_options.temp_catalog_path,
-                sizeof build_options.temp_catalog_path, "%sXWTEMP.TMP", dir);
-  std::snprintf(build_options.catalog_path, sizeof build_options.catalog_path,
-                "%sNEBRO.DAT", dir);
+  join(build_options.temp_catalog_path, dir, length, "XWTEMP.TMP");
+  join(build_options.catalog_path, dir, length, "NEBRO.DAT");
 }
 
 // "NO" exactly (case counts) is off; any other text, "no" and "1" included,
