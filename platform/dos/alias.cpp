@@ -1,9 +1,9 @@
 // alias.cpp: 8.3 alias rules and the 11-byte comparison form.
 #include "platform/dos/alias.h"
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace w16::dosfs {
 namespace {
@@ -68,6 +68,59 @@ std::string numbered_alias(const Basis& b, unsigned n) {
   return alias;
 }
 
+// The aliases taken in one directory: an open-addressing table of fixed
+// 12-byte keys, so that a listing costs no allocation per name.
+class TakenSet {
+ public:
+  explicit TakenSet(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, Key{});
+  }
+  // Adds `alias` (at most 12 bytes); false when it was there already.
+  bool insert(std::string_view alias) {
+    Key k{};
+    std::memcpy(k.bytes, alias.data(), alias.size());
+    k.used = 1;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      Key& slot = slots_[i];
+      if (!slot.used) {
+        slot = k;
+        if (++count_ * 2 > slots_.size()) grow();
+        return true;
+      }
+      if (std::memcmp(slot.bytes, k.bytes, sizeof k.bytes) == 0) return false;
+    }
+  }
+
+ private:
+  struct Key {
+    char bytes[12];
+    std::uint8_t used;
+  };
+  static std::size_t hash(const Key& k) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : k.bytes) h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+    return std::size_t(h ^ (h >> 29));
+  }
+  void grow() {
+    std::vector<Key> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Key{});
+    count_ = 0;
+    std::size_t mask = slots_.size() - 1;
+    for (const Key& k : old) {
+      if (!k.used) continue;
+      std::size_t i = hash(k) & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = k;
+      ++count_;
+    }
+  }
+  std::vector<Key> slots_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 bool is_short_name(std::string_view name) {
@@ -89,13 +142,12 @@ bool is_short_name(std::string_view name) {
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names) {
   std::vector<std::string> aliases(sorted_names.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(sorted_names.size() * 2);
+  TakenSet taken(sorted_names.size());
   std::vector<std::size_t> numbered;
   for (std::size_t i = 0; i < sorted_names.size(); ++i) {
     if (is_short_name(sorted_names[i])) {
       std::string alias = upper_all(sorted_names[i]);
-      if (taken.insert(alias).second) {
+      if (taken.insert(alias)) {
         aliases[i] = std::move(alias);
         continue;
       }
@@ -114,7 +166,7 @@ std::vector<std::string> make_aliases(
     for (;; ++n) {
       std::string alias = numbered_alias(b, n);
       if (alias.empty()) break;
-      if (taken.insert(alias).second) {
+      if (taken.insert(alias)) {
         aliases[i] = std::move(alias);
         ++n;
         break;

@@ -26,7 +26,52 @@ struct Drive {
   std::string root;
   dev_t dev = 0;
   std::vector<Component> cwd;
+  // The current directory and the ones above it held open (fds[i] is the
+  // directory i steps below the root, -1 where not open), so that the walk
+  // lists, checks and moves one step down or up relative to them instead
+  // of by long paths. Empty until needed; at most kHeldFds open.
+  std::vector<int> fds;
+  bool fd_at_start = false;  // the current one has not been read yet
 };
+
+constexpr std::size_t kHeldFds = 32;
+
+void close_fd(Drive& d) {
+  for (int fd : d.fds) {
+    if (fd >= 0) ::close(fd);
+  }
+  d.fds.clear();
+}
+
+// The current directory's descriptor, or -1.
+int current_fd(Drive& d) {
+  if (d.fds.size() != d.cwd.size() + 1) {
+    close_fd(d);
+    return -1;
+  }
+  return d.fds.back();
+}
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+
+bool same_path(const std::vector<Component>& a,
+               const std::vector<Component>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    if (a[i].host != b[i].host) return false;
+  }
+  return true;
+}
+
+// True when `a` is `b` followed by one more component.
+bool one_below(const std::vector<Component>& a,
+               const std::vector<Component>& b) {
+  if (a.size() != b.size() + 1) return false;
+  for (std::size_t i = b.size(); i-- > 0;) {
+    if (a[i].host != b[i].host) return false;
+  }
+  return true;
+}
 
 constexpr int kDrives = 26;
 Drive drives[kDrives + 1];  // index 1 = A:
@@ -78,7 +123,7 @@ bool descend(DirRef* dir, const std::vector<std::string>& parts,
       dir->path.pop_back();
       continue;
     }
-    auto listing = listing_of(*dir);
+    auto listing = listing_of(*dir, true);
     if (!listing) return false;
     const Entry* e = listing->find(p);
     if (e == nullptr || (e->attrib & dos::FA_DIREC) == 0) return false;
@@ -114,9 +159,23 @@ std::string host_path(const DirRef& dir) {
   return out;
 }
 
-std::shared_ptr<const Listing> listing_of(const DirRef& dir) {
+std::shared_ptr<const Listing> listing_of(const DirRef& dir, bool lookup) {
   if (!mapped(dir.drive)) return nullptr;
-  return get_listing(host_path(dir), drives[dir.drive].dev);
+  Drive& d = drives[dir.drive];
+  std::string path = host_path(dir);
+  if (same_path(dir.path, d.cwd)) {
+    int fd = current_fd(d);
+    if (fd < 0) {
+      fd = ::open(path.c_str(), kDirFlags);
+      if (fd >= 0) {
+        d.fds.assign(d.cwd.size() + 1, -1);
+        d.fds.back() = fd;
+        d.fd_at_start = true;
+      }
+    }
+    if (fd >= 0) return get_listing(path, d.dev, fd, &d.fd_at_start, lookup);
+  }
+  return get_listing(path, d.dev, -1, nullptr, lookup);
 }
 
 bool resolve_dir(const char* path, DirRef* out) {
@@ -149,7 +208,10 @@ void reset_drives() {
   dosfs::forget_handles();
   dosfs::forget_searches();
   dosfs::forget_all_listings();
-  for (auto& d : dosfs::drives) d = dosfs::Drive{};
+  for (auto& d : dosfs::drives) {
+    dosfs::close_fd(d);
+    d = dosfs::Drive{};
+  }
   dosfs::current_drive = 3;
   dosfs::drive_chosen = false;
 }
@@ -172,7 +234,11 @@ bool map_drive(char letter, const std::string& host_directory,
   }
   int n = c - 'A' + 1;
   dosfs::forget_all_listings();
-  dosfs::drives[n] = dosfs::Drive{true, real, st.st_dev, {}};
+  dosfs::close_fd(dosfs::drives[n]);
+  dosfs::drives[n] = dosfs::Drive{};
+  dosfs::drives[n].mapped = true;
+  dosfs::drives[n].root = real;
+  dosfs::drives[n].dev = st.st_dev;
   if (!dosfs::drive_chosen) {
     dosfs::current_drive = 3;
     if (!dosfs::mapped(3)) {
@@ -229,15 +295,40 @@ int chdir(const char* path) {
   DirRef dir;
   if (!resolve_dir(path, &dir)) return -1;
   Drive& d = drives[dir.drive];
-  // A directory that is searched must be readable and enterable; the check
-  // is left out where nothing new is entered (a root, or going up).
-  bool is_prefix = dir.path.size() <= d.cwd.size();
-  for (std::size_t i = 0; is_prefix && i < dir.path.size(); ++i) {
-    is_prefix = dir.path[i].host == d.cwd[i].host;
+  if (same_path(dir.path, d.cwd)) return 0;
+  int fd = current_fd(d);
+  bool up = dir.path.size() < d.cwd.size();
+  for (std::size_t i = 0; up && i < dir.path.size(); ++i) {
+    up = dir.path[i].host == d.cwd[i].host;
   }
-  if (!dir.path.empty() && !is_prefix &&
-      ::access(host_path(dir).c_str(), R_OK | X_OK) != 0) {
-    return -1;
+  if (fd >= 0 && one_below(dir.path, d.cwd)) {
+    // A directory entered must be readable; one that cannot be searched
+    // shows no listing.
+    int sub =
+        ::openat(fd, dir.path.back().host.c_str(), kDirFlags | O_NOFOLLOW);
+    if (sub < 0) return -1;
+    d.fds.push_back(sub);
+    if (d.fds.size() > kHeldFds) {
+      int& oldest = d.fds[d.fds.size() - kHeldFds - 1];
+      if (oldest >= 0) ::close(oldest);
+      oldest = -1;
+    }
+    d.fd_at_start = true;
+  } else if (fd >= 0 && up && dir.path.size() + 1 == d.cwd.size()) {
+    ::close(fd);
+    d.fds.pop_back();
+    d.fd_at_start = false;
+  } else {
+    // Anywhere else: by the path, checking what is newly entered.
+    std::string host = host_path(dir);
+    int opened = ::open(host.c_str(), kDirFlags);
+    if (opened < 0 && !up && !dir.path.empty()) return -1;
+    close_fd(d);
+    if (opened >= 0) {
+      d.fds.assign(dir.path.size() + 1, -1);
+      d.fds.back() = opened;
+      d.fd_at_start = true;
+    }
   }
   d.cwd = std::move(dir.path);
   return 0;

@@ -29,8 +29,9 @@ const std::string& drive_root(int drive);
 // The file system of a mapped drive.
 dev_t drive_dev(int drive);
 std::string host_path(const DirRef& dir);
-// The listing of a directory, or nullptr.
-std::shared_ptr<const Listing> listing_of(const DirRef& dir);
+// The listing of a directory, or nullptr; `lookup` as for get_listing.
+std::shared_ptr<const Listing> listing_of(const DirRef& dir,
+                                          bool lookup = false);
 
 // Resolves `path` (drive prefix, absolute or relative, "." and "..", aliases
 // in any case) to a directory. Returns false when a component names no

@@ -41,7 +41,7 @@ int fsync_path(const std::string& host, int flags) {
 bool resolve_target(const char* path, Target* out) {
   std::string last;
   if (!resolve_parent(path, &out->dir, &last)) return false;
-  auto listing = listing_of(out->dir);
+  auto listing = listing_of(out->dir, true);
   if (!listing) return false;
   out->dir_host = host_path(out->dir);
   std::string base = out->dir_host;

@@ -55,9 +55,10 @@ bool mask_admits(std::uint8_t attrib, std::uint8_t mask) {
 }
 
 void fill(find_record* r, const char* name, std::uint8_t attrib,
-          std::uint32_t size, std::int64_t mtime) {
+          std::uint32_t size, std::uint16_t time, std::uint16_t date) {
   r->attrib = attrib;
-  to_dos_time(mtime, &r->wr_time, &r->wr_date);
+  r->wr_time = time;
+  r->wr_date = date;
   r->size = size;
   std::memset(r->name, 0, sizeof r->name);
   std::strncpy(r->name, name, 12);
@@ -82,21 +83,21 @@ int advance(find_record* r, int end_code) {
   for (std::uint32_t pos = get<std::uint32_t>(r, kPositionAt); pos < total;
        ++pos) {
     if (pos < dots) {
+      static const char kDotFields[2][12] = {".          ", "..         "};
       const char* name = pos == 0 ? "." : "..";
-      char field[11];
-      to_field_form(name, field);
+      const char* field = kDotFields[pos];
       if (!mask_admits(dos::FA_DIREC, mask) ||
           !field_form_matches(pattern, field)) {
         continue;
       }
-      fill(r, name, dos::FA_DIREC, 0, listing.dir_mtime);
+      fill(r, name, dos::FA_DIREC, 0, listing.dir_time, listing.dir_date);
     } else {
       const Entry& e = listing.entries[pos - dots];
       if (!mask_admits(e.attrib, mask) ||
           !field_form_matches(pattern, e.field)) {
         continue;
       }
-      fill(r, e.alias, e.attrib, e.size, e.mtime);
+      fill(r, e.alias, e.attrib, e.size, e.wr_time, e.wr_date);
     }
     put<std::uint32_t>(r, kPositionAt, pos + 1);
     return 0;

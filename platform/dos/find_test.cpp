@@ -204,6 +204,9 @@ TEST_F(DosFindTest, UnreadableDirectoryIsListedButCannotBeEntered) {
   tree.dir("locked");
   tree.file("locked/secret");
   ::chmod(tree.path("locked").c_str(), 0300);
+  tree.dir("noscan");  // may be read, not searched
+  tree.file("noscan/inside");
+  ::chmod(tree.path("noscan").c_str(), 0400);
   // Root reads it anyway: look as nobody from a child process.
   ::chmod(tree.root().c_str(), 0755);
   pid_t child = ::fork();
@@ -212,11 +215,12 @@ TEST_F(DosFindTest, UnreadableDirectoryIsListedButCannotBeEntered) {
     if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(3);
     if (::geteuid() == 0) ::_exit(4);
     auto found = search("*.*", 0x16);
-    bool listed = found.size() == 1 && found[0].name == "LOCKED";
+    bool listed = found.size() == 2 && found[0].name == "LOCKED";
     bool entered = dos::chdir("LOCKED") == 0;
     find_record r;
     bool searched = dos::findfirst("LOCKED\\*.*", &r, 0) == 0;
-    ::_exit(listed && !entered && !searched ? 0 : 1);
+    bool scanned = dos::findfirst("NOSCAN\\*.*", &r, 0) == 0;
+    ::_exit(listed && !entered && !searched && !scanned ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);

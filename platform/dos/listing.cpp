@@ -33,11 +33,21 @@ struct Raw {
   std::int64_t mtime;
 };
 
+// Local time changes its offset only at quarter hours of UTC, so a quarter
+// hour's local fields, worked out once, give every second in it. A small
+// table of them spares a time zone conversion per entry.
+struct QuarterHour {
+  std::int64_t key = -1;  // seconds / 900
+  std::uint16_t date = 0, hour = 0, minute = 0;
+  bool clamped = false;
+};
+QuarterHour quarter_hours[256];
+
 // Decides whether an entry is listed and with what. Returns false for what
 // is never listed: other file systems, devices, FIFOs, sockets and links to
 // anything but a regular file (also dangling links and loops).
 bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
-              Raw* raw) {
+              Raw* raw, bool* denied) {
   if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
     return false;
   }
@@ -46,7 +56,11 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   // A link is followed (a link to a regular file shows the file); anything
   // else is looked at itself.
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (fstatat(dir_fd, name, &st, flags) != 0) return false;
+  if (fstatat(dir_fd, name, &st, flags) != 0) {
+    // A directory that may be read but not searched has no usable listing.
+    if (errno == EACCES) *denied = true;
+    return false;
+  }
   if (S_ISLNK(st.st_mode)) {  // DT_UNKNOWN: look again through the link
     ++dos_stats().entry_stats;
     if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
@@ -78,14 +92,25 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
 std::shared_ptr<const Listing> read_listing(const std::string& host_path,
                                             dev_t drive_dev,
                                             const struct stat& dir_st,
-                                            bool trusted) {
-  int fd = ::open(host_path.c_str(),
-                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+                                            bool trusted, int given_fd,
+                                            bool* fd_at_start) {
+  int fd = given_fd;
+  if (fd >= 0) {
+    bool at_start = fd_at_start != nullptr && *fd_at_start;
+    if (fd_at_start != nullptr) *fd_at_start = false;
+    if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+  } else {
+    fd = ::open(host_path.c_str(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+  }
+  auto close_own = [&] {
+    if (fd != given_fd) ::close(fd);
+  };
   ++dos_stats().listings_read;
   auto listing = std::make_shared<Listing>();
   listing->host_path = host_path;
-  listing->dir_mtime = dir_st.st_mtim.tv_sec;
+  to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
   listing->dev = dir_st.st_dev;
   listing->ino = dir_st.st_ino;
   listing->stamp_sec = dir_st.st_mtim.tv_sec;
@@ -93,12 +118,13 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
   listing->trusted = trusted;
 
   std::vector<Raw> raws;
+  bool denied = false;
   alignas(8) static char buffer[64 * 1024];
   for (;;) {
     ssize_t got = getdents64(fd, buffer, sizeof buffer);
     if (got < 0) {
       int saved = errno;
-      ::close(fd);
+      close_own();
       errno = saved;
       return nullptr;
     }
@@ -112,31 +138,39 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
         continue;
       }
       Raw raw;
-      if (describe(fd, name, d->d_type, drive_dev, &raw)) {
+      if (describe(fd, name, d->d_type, drive_dev, &raw, &denied)) {
         raws.push_back(std::move(raw));
       }
     }
   }
-  ::close(fd);
+  close_own();
+  if (denied) {
+    errno = EACCES;
+    return nullptr;
+  }
 
-  std::sort(raws.begin(), raws.end(),
-            [](const Raw& a, const Raw& b) { return a.host < b.host; });
+  // Sorted through indexes: the names stay where they were read.
+  std::vector<std::uint32_t> order(raws.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return raws[a].host < raws[b].host;
+  });
   std::vector<std::string_view> names;
   names.reserve(raws.size());
-  for (const Raw& r : raws) names.push_back(r.host);
+  for (std::uint32_t i : order) names.push_back(raws[i].host);
   std::vector<std::string> aliases = make_aliases(names);
   listing->entries.reserve(raws.size());
-  for (std::size_t i = 0; i < raws.size(); ++i) {
-    if (aliases[i].empty()) continue;
-    Entry e;
-    e.host = std::move(raws[i].host);
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (aliases[k].empty()) continue;
+    Raw& raw = raws[order[k]];
+    Entry& e = listing->entries.emplace_back();
     std::memset(e.alias, 0, sizeof e.alias);
-    std::memcpy(e.alias, aliases[i].data(), aliases[i].size());
-    to_field_form(aliases[i], e.field);
-    e.attrib = raws[i].attrib;
-    e.size = raws[i].size;
-    e.mtime = raws[i].mtime;
-    listing->entries.push_back(std::move(e));
+    std::memcpy(e.alias, aliases[k].data(), aliases[k].size());
+    to_field_form(aliases[k], e.field);
+    e.attrib = raw.attrib;
+    e.size = raw.size;
+    to_dos_time(raw.mtime, &e.wr_time, &e.wr_date);
+    e.host = std::move(raw.host);
   }
   listing->by_alias.resize(listing->entries.size());
   for (std::uint32_t i = 0; i < listing->by_alias.size(); ++i) {
@@ -175,7 +209,15 @@ const Entry* Listing::find(std::string_view name) const {
 }
 
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
-                                           dev_t drive_dev) {
+                                           dev_t drive_dev, int dir_fd,
+                                           bool* fd_at_start, bool lookup) {
+  if (lookup) {
+    // Names are looked up in the listing a live search shows: the walk
+    // enters and opens what its search has just reported.
+    for (const auto& l : cache) {
+      if (l->host_path == host_path && l.use_count() > 1) return l;
+    }
+  }
   // The clock is read before the directory's stamp: a change after this
   // moment gets a later stamp, so a listing whose directory was stamped
   // before it can be trusted to stay current while the stamp stays.
@@ -183,7 +225,10 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
   ++dos_stats().dir_checks;
-  if (::stat(host_path.c_str(), &st) != 0) return nullptr;
+  if ((dir_fd >= 0 ? ::fstat(dir_fd, &st) : ::stat(host_path.c_str(), &st)) !=
+      0) {
+    return nullptr;
+  }
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return nullptr;
@@ -209,7 +254,8 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
       st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
   std::int64_t before_ns = before.tv_sec * 1'000'000'000ll + before.tv_nsec;
   bool trusted = stamp_ns + kMarginNs < before_ns;
-  auto listing = read_listing(host_path, drive_dev, st, trusted);
+  auto listing =
+      read_listing(host_path, drive_dev, st, trusted, dir_fd, fd_at_start);
   if (!listing) return nullptr;
   cache.push_front(listing);
   if (cache.size() > kCachedListings) cache.pop_back();
@@ -229,22 +275,38 @@ void forget_all_listings() { cache.clear(); }
 
 void to_dos_time(std::int64_t seconds, std::uint16_t* time,
                  std::uint16_t* date) {
-  time_t t = static_cast<time_t>(seconds);
-  struct tm tm;
-  if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
-    *time = 0;
-    *date = (1 << 5) | 1;  // 1980-01-01
+  std::int64_t key = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
+  QuarterHour& q = quarter_hours[std::uint64_t(key) % 256];
+  if (q.key != key) {
+    q.key = key;
+    time_t t = static_cast<time_t>(key * 900);
+    struct tm tm;
+    q.clamped = false;
+    if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
+      q.clamped = true;
+      q.date = (1 << 5) | 1;  // 1980-01-01 00:00:00
+      q.hour = q.minute = 0;
+    } else if (tm.tm_year > 207) {
+      q.clamped = true;
+      q.date = (127 << 9) | (12 << 5) | 31;  // 2107-12-31 23:59:58
+      q.hour = 23;
+      q.minute = 59;
+    } else {
+      q.date = std::uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
+                             tm.tm_mday);
+      q.hour = std::uint16_t(tm.tm_hour);
+      q.minute = std::uint16_t(tm.tm_min);
+    }
+  }
+  *date = q.date;
+  if (q.clamped) {
+    *time = std::uint16_t((q.hour << 11) | (q.minute << 5) |
+                          (q.hour == 23 ? 29 : 0));
     return;
   }
-  if (tm.tm_year > 207) {
-    *time = (23 << 11) | (59 << 5) | 29;
-    *date = (127 << 9) | (12 << 5) | 31;
-    return;
-  }
-  *time =
-      std::uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-  *date = std::uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
-                        tm.tm_mday);
+  int into = int(seconds - key * 900);  // 0..899
+  *time = std::uint16_t((q.hour << 11) | ((q.minute + into / 60) << 5) |
+                        ((into % 60) / 2));
 }
 
 }  // namespace w16::dosfs

@@ -19,13 +19,13 @@ struct Entry {
   char field[11];       // the alias in 11-byte form, for pattern matching
   std::uint8_t attrib;  // FA_* bits
   std::uint32_t size;   // bytes; files of 4 GiB or more show 0xFFFFFFFF
-  std::int64_t mtime;   // seconds since the epoch
+  std::uint16_t wr_time, wr_date;  // DOS packed time of the last write
 };
 
 struct Listing {
-  std::string host_path;       // absolute host path of the directory
-  std::int64_t dir_mtime = 0;  // of the directory itself, for "." and ".."
-  std::vector<Entry> entries;  // ascending byte order of host names
+  std::string host_path;  // absolute host path of the directory
+  std::uint16_t dir_time = 0, dir_date = 0;  // for "." and ".."
+  std::vector<Entry> entries;           // ascending byte order of host names
   std::vector<std::uint32_t> by_alias;  // entry indexes in alias order
   // Identity and change stamp of the directory when it was read; a cached
   // listing is used again only while the directory still shows them.
@@ -48,10 +48,16 @@ DosStats& dos_stats();
 
 // The listing of the host directory `host_path` on a drive whose file system
 // is `drive_dev` (subdirectories of other file systems are left out). Uses
-// the cached listing when the directory is unchanged. nullptr (errno set)
-// when the directory cannot be read.
+// the cached listing when the directory is unchanged. `dir_fd`, when not -1,
+// is an open descriptor of that very directory, read through instead of the
+// path; `*fd_at_start` says whether its position is still at the start (it
+// is false afterwards). For a `lookup` of a name, a listing that a live
+// search holds is taken as it is, unchecked. nullptr (errno set) when the
+// directory cannot be read or searched.
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
-                                           dev_t drive_dev);
+                                           dev_t drive_dev, int dir_fd = -1,
+                                           bool* fd_at_start = nullptr,
+                                           bool lookup = false);
 // Drops the cached listing of `host_path` after a change made through us.
 void forget_listing(const std::string& host_path);
 // Drops every cached listing.
