@@ -233,7 +233,7 @@ TEST(LayoutTest, ProgressDialogLeavesRoomForGrowingFields) {
   shown.texts[204] = "C:\\A_VERY_LONG\\PATH\\THAT_IS_CUT";
   std::vector<std::string> wide = picture(program_template("NBROBUILD"), shown);
   EXPECT_EQ(wide[2], "║  Total Files 4294967295 Drive     --> C           ║");
-  EXPECT_EQ(wide[4], "║  Total Dirs. 20812      Directory ->  C:\\A_VERY_LO║");
+  EXPECT_EQ(wide[4], "║  Total Dirs. 20812      Directory ->  C:\\A_VERY_L ║");
 }
 
 TEST(LayoutTest, NoticesWrapTheirTextInsideTheirHeight) {

@@ -270,8 +270,12 @@ bool TtyDisplay::open(std::string* error) {
   struct sigaction action {};
   action.sa_handler = restore_in_signal;
   sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kRestoreSignals); ++i)
-    sigaction(kRestoreSignals[i], &action, &old_actions_[i]);
+  for (std::size_t i = 0; i < std::size(kRestoreSignals); ++i) {
+    sigaction(kRestoreSignals[i], nullptr, &old_actions_[i]);
+    // A signal the program was started to ignore (nohup) stays ignored.
+    if (old_actions_[i].sa_handler != SIG_IGN)
+      sigaction(kRestoreSignals[i], &action, nullptr);
+  }
   struct sigaction winch {};
   winch.sa_handler = on_resize;
   winch.sa_flags = SA_RESTART;

@@ -207,11 +207,17 @@ void TtyScreen::draw_op(Shown& shown, const Op& op) {
       canvas.set_clip(client);
       RECT drawn = draw_control(canvas, origin, op.control, theme_);
       canvas.reset_clip();
+      // A control owns the rows of its cells that show any of its text, so
+      // that no frame line runs between its words or along its text.
+      int x0 = std::max<int>(drawn.left, client.left);
+      int x1 = std::min<int>(drawn.right, client.right);
       for (int y = std::max<int>(drawn.top, client.top);
-           y < std::min<int>(drawn.bottom, client.bottom); ++y)
-        for (int x = std::max<int>(drawn.left, client.left);
-             x < std::min<int>(drawn.right, client.right); ++x)
-          owned(x, y) = canvas.at(x, y).glyph != U' ';
+           y < std::min<int>(drawn.bottom, client.bottom); ++y) {
+        bool text = false;
+        for (int x = x0; x < x1 && !text; ++x)
+          text = canvas.at(x, y).glyph != U' ';
+        for (int x = x0; x < x1; ++x) owned(x, y) = text;
+      }
       break;
     }
     case Op::Kind::Fill: {

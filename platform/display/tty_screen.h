@@ -89,7 +89,7 @@ class TtyScreen : public Display {
     const IconResource* icon = nullptr;
     std::string caption;
     Canvas canvas;            // the window's cells, frame included
-    std::vector<bool> owned;  // cells that show a letter of a control
+    std::vector<bool> owned;  // cells of a control's text
     int icon_slot = 0;
     bool cleared = false;      // a paint began: the canvas starts afresh
     std::vector<Op> ops;       // recorded since the canvas was last drawn;

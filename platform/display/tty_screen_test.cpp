@@ -36,7 +36,8 @@ ControlKind kind_of(const ControlTemplate& c) {
 // Paints window `hwnd` from its template as USER does: face, frame and
 // caption, then every control; `focus` is the control id with the focus.
 void paint(TtyScreen& screen, HWND hwnd, const DialogTemplate& tmpl,
-           const WindowLayout& layout, int focus = 0, int check = 0) {
+           const WindowLayout& layout, int focus = 0, int check = 0,
+           const char* notice_text = "") {
   screen.begin_paint(hwnd);
   WindowPaint window{tmpl.caption, template_has_caption(tmpl),
                      true,         (tmpl.style & WS_MINIMIZEBOX) != 0,
@@ -48,7 +49,7 @@ void paint(TtyScreen& screen, HWND hwnd, const DialogTemplate& tmpl,
     control.control = static_cast<HWND>(100 + i);
     control.kind = kind_of(c);
     control.rect = layout.controls[i];
-    control.text = c.text;
+    control.text = c.id == 302 ? notice_text : c.text;
     control.check = check;
     control.enabled = true;
     control.focused = c.id == focus;
@@ -165,8 +166,23 @@ TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
   EXPECT_TRUE(screen_has(screen, "Total Files 0"));
   EXPECT_TRUE(screen_has(screen, "Drive     --> C"));
   EXPECT_TRUE(screen_has(screen, "[ Cancel ]"));
+  EXPECT_TRUE(screen_has(screen, "Total Zips  0"));
   std::vector<std::string> r = rows(screen);
   EXPECT_NE(r[layout.client.top].find("┌──"), std::string::npos);
+  // The notice's text line is two rows high, and so is its frame: the gaps
+  // between its words stay gaps.
+  const DialogTemplate& notice = program_template("ERROR_BOX");
+  WindowLayout notice_layout = screen.layout(notice, nullptr);
+  screen.windows_changed({{2, notice_layout, false, nullptr}});
+  paint(screen, 2, notice, notice_layout, 0, 0,
+        "User Aborted - Previous NEBRO.DAT retained");
+  screen.frame(2, notice_layout.controls[0], RGB(128, 128, 128),
+               RGB(255, 255, 255));
+  EXPECT_TRUE(screen_has(screen, "User Aborted - Previous NEBRO.DAT retained"));
+  for (const std::string& row : rows(screen))
+    if (row.find("User Aborted") != std::string::npos)
+      EXPECT_EQ(row.find("─"), std::string::npos) << row;
+  screen.windows_changed({{1, layout, false, nullptr}});
   // Text drawn through the GDI lands in client coordinates.
   screen.text(1, 2, 0, "hello", RGB(0, 0, 0), RGB(192, 192, 192));
   EXPECT_NE(rows(screen)[layout.client.top].find("┌─hello─"),

@@ -139,7 +139,9 @@ WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
     out.minimize_box = {s16(x + width - frame - 4), s16(y + frame),
                         s16(x + width - frame - 1), s16(y + frame + 1)};
   for (const ControlCells& c : cells.controls) {
-    int right = std::min(c.column + c.width, cells.width);
+    // The last column stays clear of controls: it is where the 3-D look's
+    // edge of the client area goes.
+    int right = std::min(c.column + c.width, cells.width - 1);
     out.controls.push_back({s16(c.column), s16(c.row),
                             s16(std::max<int>(c.column, right)),
                             s16(c.row + c.height)});

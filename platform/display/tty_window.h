@@ -32,7 +32,8 @@ constexpr int kCaptionRows = 2;  // the caption and the line under it
 // template's position (relative to `owner_client`, or to the desktop when
 // null) maps to cells as in dialog_units_to_cells; the window is then moved
 // onto the screen as far as it fits (a window larger than the screen keeps
-// its top-left corner at 0,0 and is cut when drawn).
+// its top-left corner at 0,0 and is cut when drawn). Control rectangles end
+// before the client area's last column.
 WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
                         int screen_width, int screen_height);
 // The frame of a template: a border for WS_BORDER, WS_DLGFRAME or

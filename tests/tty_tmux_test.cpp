@@ -1,0 +1,390 @@
+// The program as a person uses it: run on the terminal display inside tmux,
+// driven by keys and mouse reports, read back from the captured screen.
+// Skipped where tmux is not installed.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/program_run.h"
+
+namespace {
+
+using whole_program::TempDir;
+
+std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+// Runs a shell command; returns its standard output.
+std::string run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  int s = pclose(pipe);
+  if (status) *status = s;
+  return out;
+}
+
+bool tmux_installed() {
+  int status = -1;
+  run("tmux -V >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+// Cells of a UTF-8 row up to byte `index`.
+int column_of(const std::string& row, std::size_t index) {
+  int column = 0;
+  for (std::size_t i = 0; i < index && i < row.size(); ++i)
+    if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++column;
+  return column;
+}
+
+// A tmux server of our own (its own socket, no configuration file) with one
+// pane of 100 x 30 cells.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& dir) : socket_(dir + "/tmux.sock") {}
+  ~Tmux() { tmux("kill-server"); }
+
+  std::string tmux(const std::string& args) {
+    return run("tmux -f /dev/null -S " + shell_quote(socket_) + " " + args +
+               " 2>/dev/null");
+  }
+  void start(const std::string& command) {
+    tmux("new-session -d -x 100 -y 30 " + shell_quote(command));
+  }
+  std::vector<std::string> screen() {
+    std::string text = tmux("capture-pane -p -t 0");
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      rows.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return rows;
+  }
+  std::string screen_text() {
+    std::string all;
+    for (const std::string& row : screen()) all += row + "\n";
+    return all;
+  }
+  // Where `text` first shows on the screen (0-based cell), if it does.
+  bool find(const std::string& text, int* x, int* y) {
+    std::vector<std::string> rows = screen();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::size_t at = rows[r].find(text);
+      if (at != std::string::npos) {
+        *x = column_of(rows[r], at);
+        *y = static_cast<int>(r);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool shows(const std::string& text) {
+    int x, y;
+    return find(text, &x, &y);
+  }
+  void keys(const std::string& names) { tmux("send-keys -t 0 " + names); }
+  // A left press and release at a 0-based cell, as xterm's SGR reports.
+  void click(int x, int y) {
+    std::string report =
+        "\033[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M" +
+        "\033[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "m";
+    std::string hex;
+    char byte[4];
+    for (unsigned char c : report) {
+      std::snprintf(byte, sizeof byte, "%02x", c);
+      hex += std::string(" ") + byte;
+    }
+    tmux("send-keys -t 0 -H" + hex);
+  }
+  // Clicks the first cell of `text`; false when it is not on the screen.
+  bool click_on(const std::string& text, int offset = 0) {
+    int x, y;
+    if (!find(text, &x, &y)) return false;
+    click(x + offset, y);
+    return true;
+  }
+
+ private:
+  std::string socket_;
+};
+
+bool wait_for(const std::function<bool()>& done, double seconds = 20) {
+  auto end = std::chrono::steady_clock::now() +
+             std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+  return done();
+}
+
+// A tree that takes the walk a second or two: the time to watch the
+// progress dialog move, to cancel it and to minimise the drive dialog.
+class TtyTmuxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    tree_ = new TempDir();
+    std::string c = *tree_ / "c";
+    ::mkdir(c.c_str(), 0755);
+    for (int d = 0; d < 5000; ++d) {
+      char dir[64];
+      std::snprintf(dir, sizeof dir, "/DIR%04d", d);
+      std::string path = c + dir;
+      ::mkdir(path.c_str(), 0755);
+      for (int f = 0; f < 50; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/F%02d.TXT", f);
+        int fd = ::open((path + name).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0) ::close(fd);
+      }
+    }
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    tmux_ = std::make_unique<Tmux>(dir_.path());
+  }
+
+  // Starts the program in the pane, with the terminal's modes saved before
+  // and after and its exit status written when it ends.
+  void start(const std::string& env = "") {
+    std::string d = dir_.path();
+    std::string program =
+        std::string(VURUREDU_BINARY) +
+        " --display tty --drive C=" + shell_quote(*tree_ / "c") +
+        " --windows-dir " + shell_quote(d) + " --log " +
+        shell_quote(d + "/log");
+    std::string command =
+        "cd " + shell_quote(d) + " && trap 'true' INT && stty -g > before && " +
+        "env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " " + env + " sh -c " +
+        shell_quote("echo $$ > pid; exec " + program) +
+        "; echo $? > status.new; " +
+        "stty -g > after; mv status.new status; sleep 600";
+    tmux_->start("sh -c " + shell_quote(command));
+    ASSERT_TRUE(wait_for([&] { return tmux_->shows("RiVizer for Windows"); }))
+        << tmux_->screen_text();
+  }
+  bool ended() { return whole_program::file_exists(dir_ / "status"); }
+  int exit_status() {
+    return std::stoi(whole_program::read_file(dir_ / "status"));
+  }
+  void expect_terminal_sane() {
+    EXPECT_EQ(whole_program::read_file(dir_ / "before"),
+              whole_program::read_file(dir_ / "after"));
+  }
+  int program_pid() {
+    return std::stoi(whole_program::read_file(dir_ / "pid"));
+  }
+  // The check box labelled `label`: its state mark ("[X] ", "[ ] " or
+  // "[░] ", else "?") and cell. The label must end there: "C" is not
+  // "Catalog...".
+  std::string find_box(const std::string& label, int* x = nullptr,
+                       int* y = nullptr) {
+    std::vector<std::string> rows = tmux_->screen();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::string& row = rows[r];
+      for (const char* mark : {"[X] ", "[ ] ", "[░] "}) {
+        std::string box = mark + label;
+        for (std::size_t at = row.find(box); at != std::string::npos;
+             at = row.find(box, at + 1)) {
+          std::size_t next = at + box.size();
+          if (next < row.size() &&
+              std::isalnum(static_cast<unsigned char>(row[next])))
+            continue;
+          if (x) *x = column_of(row, at);
+          if (y) *y = static_cast<int>(r);
+          return mark;
+        }
+      }
+    }
+    return "?";
+  }
+  std::string box_state(const std::string& label) { return find_box(label); }
+  bool click_box(const std::string& label) {
+    int x, y;
+    if (find_box(label, &x, &y) == "?") return false;
+    tmux_->click(x, y);
+    return true;
+  }
+  void wait_for_progress() {
+    ASSERT_TRUE(wait_for([&] { return tmux_->shows("Total Files"); }))
+        << tmux_->screen_text();
+  }
+  // The count after "Total Files", or -1.
+  long files_shown() {
+    for (const std::string& row : tmux_->screen()) {
+      std::size_t at = row.find("Total Files ");
+      if (at == std::string::npos) continue;
+      return std::strtol(row.c_str() + at + 12, nullptr, 10);
+    }
+    return -1;
+  }
+
+  static TempDir* tree_;
+  TempDir dir_;
+  std::unique_ptr<Tmux> tmux_;
+};
+TempDir* TtyTmuxTest::tree_ = nullptr;
+
+TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
+  start();
+  EXPECT_TRUE(tmux_->shows("[▼]"));
+  EXPECT_TRUE(tmux_->shows("Catalog Zip Files"));
+  EXPECT_TRUE(tmux_->shows("[     Ok     ]"));
+  EXPECT_TRUE(tmux_->shows("[Reset Drives]"));
+  EXPECT_EQ(box_state("D"), "[░] ");  // no drive D: greyed
+  // The focus starts on C's box: Space ticks and unticks it.
+  std::string before = box_state("C");
+  ASSERT_NE(before, "?");
+  std::string other = before == "[X] " ? "[ ] " : "[X] ";
+  tmux_->keys("Space");
+  EXPECT_TRUE(wait_for([&] { return box_state("C") == other; }));
+  tmux_->keys("Space");
+  EXPECT_TRUE(wait_for([&] { return box_state("C") == before; }));
+  // And so does a click on it.
+  ASSERT_TRUE(click_box("C"));
+  EXPECT_TRUE(wait_for([&] { return box_state("C") == other; }));
+  ASSERT_TRUE(click_box("C"));
+  EXPECT_TRUE(wait_for([&] { return box_state("C") == before; }));
+  if (before != "[X] ") {
+    click_box("C");
+    ASSERT_TRUE(wait_for([&] { return box_state("C") == "[X] "; }));
+  }
+  std::string zips = box_state("Catalog Zip Files");
+  ASSERT_TRUE(click_box("Catalog Zip Files"));
+  EXPECT_TRUE(wait_for([&] { return box_state("Catalog Zip Files") != zips; }));
+
+  ASSERT_TRUE(tmux_->click_on("[     Ok     ]", 5));
+  wait_for_progress();
+  EXPECT_TRUE(tmux_->shows("Directory ->"));
+  std::set<long> counts;
+  ASSERT_TRUE(wait_for([&] {
+    long n = files_shown();
+    if (n > 0) counts.insert(n);
+    return tmux_->shows("RiVizer finished");
+  }));
+  // The fields moved while the walk went on, not only at its end.
+  EXPECT_GE(counts.size(), 3u) << tmux_->screen_text();
+  EXPECT_TRUE(tmux_->shows("250001 files processed") ||
+              tmux_->shows("250000 files processed"))
+      << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(exit_status(), 0);
+  EXPECT_TRUE(whole_program::file_exists(*tree_ / "c/NEBRO.DAT"));
+  EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, CancelInTheProgressDialogByMouse) {
+  start();
+  tmux_->keys("Enter");
+  wait_for_progress();
+  ASSERT_TRUE(tmux_->click_on("[ Cancel ]", 3));
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("User Aborted"); }))
+      << tmux_->screen_text();
+  EXPECT_TRUE(tmux_->shows("Previous NEBRO.DAT retained"));
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, CancelInTheProgressDialogBySpaceOnItsFocusedButton) {
+  start();
+  tmux_->keys("Enter");
+  wait_for_progress();
+  tmux_->keys("Space");
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("User Aborted"); }))
+      << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, MinimisedDuringTheWalkShowsTheIconAndRestoresByClick) {
+  start();
+  tmux_->keys("Enter");
+  wait_for_progress();
+  tmux_->keys("F9");
+  // The drive dialog becomes its icon with the caption beneath, at the
+  // bottom; its progress dialog is hidden meanwhile.
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
+      << tmux_->screen_text();
+  EXPECT_FALSE(tmux_->shows("Total Files"));
+  int x, y;
+  ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
+  EXPECT_EQ(y, 29);
+  EXPECT_FALSE(tmux_->shows("[▼]"));
+  tmux_->click(x + 2, y);
+  // Restored, or already at the finish notice if the walk ended meanwhile.
+  ASSERT_TRUE(wait_for([&] {
+    return tmux_->shows("[▼]") &&
+           (tmux_->shows("Total Files") || tmux_->shows("RiVizer finished"));
+  })) << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
+  start("W16_FAIL_WRITES_AFTER=20000");
+  tmux_->keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 1);
+  // Printed once the terminal was given back, so it is still there.
+  EXPECT_TRUE(tmux_->shows("Error writing output file - Aborting program"))
+      << tmux_->screen_text();
+  EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, KilledBySignalStillGivesTheTerminalBack) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    ::unlink((dir_ / "status").c_str());
+    tmux_->tmux("kill-server");
+    start();
+    if (sig == SIGINT) {
+      tmux_->keys("C-c");
+    } else {
+      ASSERT_EQ(::kill(program_pid(), sig), 0);
+    }
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+    EXPECT_EQ(exit_status(), 128 + sig);  // the shell's view of the death
+    EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+    expect_terminal_sane();
+  }
+}
+
+}  // namespace
