@@ -136,7 +136,8 @@ Window* create_dialog(const DialogTemplate& tmpl, HWND owner, DLGPROC proc,
     set_focus_to(h);
   }
   if (!w->alive) return nullptr;
-  if (modal || (tmpl.style & WS_VISIBLE)) w->visible = true;
+  // A dialog ended while it was being made is never shown.
+  if (!w->ended && (modal || (tmpl.style & WS_VISIBLE))) w->visible = true;
   if (tmpl.style & WS_MINIMIZE) w->iconic = true;
   w->invalid = true;
   notify_windows_changed();

@@ -40,6 +40,7 @@ TEST_F(DialogsTest, EndDialogValueIsTheResultAndParamReachesInit) {
   EXPECT_EQ(DialogBoxParam(1, "MAIN", 0, recording_proc, 0x12345678), 1234);
   EXPECT_EQ(init_param, 0x12345678);
   EXPECT_EQ(w16::find_window("MAIN"), 0);  // gone once the loop ended
+  EXPECT_TRUE(w16::window_log().empty());  // ended before it was shown
 }
 
 TEST_F(DialogsTest, NestedModalLoopsDisableEachOwnerAndReturnInOrder) {

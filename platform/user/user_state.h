@@ -36,7 +36,6 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool iconic = false;
-  bool hidden_by_owner = false;  // hidden while its owner is iconic
   bool invalid = false;
   bool modal = false;
   bool ended = false;
