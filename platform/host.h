@@ -45,6 +45,7 @@ bool set_input_script(const std::string& text, std::string* error);
 // What happens when a message loop would wait forever (no timer pending and
 // the next scripted event cannot be delivered, or the headless script is
 // used up). The default prints `reason` on stderr and exits with status 2.
+// A handler that returns is followed by that default; tests throw from it.
 void set_stall_handler(std::function<void(const std::string& reason)> handler);
 // The --log record: one line per top-level window shown and gone. Empty
 // path: no log.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,11 +45,12 @@ class CommandLineTest : public ::testing::Test {
 
   // Runs the program with `args` (shell words), stdin from /dev/null.
   Outcome run(const std::string& args) {
-    std::string cmd = "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME HOME='" +
-                      path("home") + "' W16_HOME='" + path("home/w16") +
-                      "' timeout 20 '" VURUREDU_BINARY "' " + args +
-                      " </dev/null >'" + path("out") + "' 2>'" + path("err") +
-                      "'";
+    std::string cmd =
+        "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME HOME='" + path("home") +
+        "' W16_HOME='" + path("home/w16") +
+        "' timeout 20 '" VURUREDU_BINARY "' " + args +
+        (args.find(" <") == std::string::npos ? " </dev/null" : "") + " >'" +
+        path("out") + "' 2>'" + path("err") + "'";
     int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read("err")};
   }
@@ -98,12 +100,40 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
 }
 
 TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
-  write("s", "click 2\n");
-  Outcome r = run(common() + " --input s --log log");
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(read("log"),
-            "show DIALOGDRIVES \"RiVizer for Windows\": \"Drives\"\n"
-            "hide DIALOGDRIVES\n");
+  // Cancel at once; a whole run of an empty drive (Ok, the one-second
+  // pause, the timed notice); the script read from standard input.
+  struct Case {
+    const char* script;
+    const char* input;
+    std::vector<std::string> log;
+  };
+  const std::string drives =
+      "show DIALOGDRIVES \"RiVizer for Windows\": \"Drives\"";
+  const Case cases[] = {
+      {"click 2\n", "s", {drives, "hide DIALOGDRIVES"}},
+      {"click 2\n", "- <s", {drives, "hide DIALOGDRIVES"}},
+      {"click 1\n",
+       "s",
+       {drives, "show NBROBUILD", "hide NBROBUILD",
+        "show ERROR_BOX \"\": \"RiVizer finished - ", "hide ERROR_BOX",
+        "hide DIALOGDRIVES"}},
+  };
+  for (const Case& c : cases) {
+    write("s", c.script);
+    Outcome r = run(common() + " --log log --input " + c.input);
+    EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
+    std::stringstream log(read("log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) {
+      // The progress dialog's fields and the count are the build's business
+      // here.
+      if (line.rfind("show NBROBUILD", 0) == 0) line = "show NBROBUILD";
+      const std::string finished = "show ERROR_BOX \"\": \"RiVizer finished - ";
+      if (line.rfind(finished, 0) == 0) line = finished;
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.log) << c.script;
+  }
 }
 
 TEST_F(CommandLineTest, ClickOnAControlThatNeverComesStallsWithStatusTwo) {

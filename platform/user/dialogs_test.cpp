@@ -3,6 +3,8 @@
 // handler, the message box.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/host.h"
 #include "platform/user/user_test_support.h"
 
@@ -222,6 +224,52 @@ TEST_F(DialogsTest, EndDialogHidesAModelessDialogUntilDestroyed) {
   EXPECT_TRUE(DestroyWindow(p));
   EXPECT_FALSE(IsWindow(p));
   EXPECT_FALSE(IsWindow(GetDlgItem(p, IDCANCEL)));
+  EXPECT_EQ(
+      w16::window_log(),
+      (std::vector<std::string>{"show PROGRESS \"\": \"0\"", "hide PROGRESS"}));
+}
+
+TEST_F(DialogsTest, ChangesInvalidateAndRepeatsOrDrawingDoNot) {
+  HWND d = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND text = GetDlgItem(d, kText);
+  HWND box = GetDlgItem(d, kAuto);
+  auto paint_pending = [&] {
+    MSG m;
+    bool painted = false;
+    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      painted = painted || m.message == WM_PAINT;
+      DispatchMessage(&m);
+    }
+    return painted;
+  };
+  ASSERT_TRUE(paint_pending());  // a new window is painted once
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool paints;
+  };
+  const Case cases[] = {
+      {"new text", [&] { SetDlgItemText(d, kText, "new"); }, true},
+      {"same text", [&] { SetDlgItemText(d, kText, "new"); }, false},
+      {"check", [&] { SendMessage(box, BM_SETCHECK, 1, 0); }, true},
+      {"same check", [&] { SendMessage(box, BM_SETCHECK, 1, 0); }, false},
+      {"disable", [&] { EnableWindow(text, FALSE); }, true},
+      {"hide control", [&] { ShowWindow(text, SW_HIDE); }, true},
+      {"drawing",
+       [&] {
+         HDC dc = GetDC(d);
+         RECT r{0, 0, 4, 4};
+         FillRect(dc, &r, GetStockObject(BLACK_BRUSH));
+         TextOut(dc, 1, 1, "x", 1);
+         ReleaseDC(d, dc);
+       },
+       false},
+      {"invalidate", [&] { InvalidateRect(d, nullptr, TRUE); }, true},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(paint_pending(), c.paints) << c.what;
+  }
 }
 
 // The program's own pattern: the progress dialog's handler sends a message
