@@ -20,9 +20,10 @@
 namespace w16::dosfs {
 namespace {
 
-// The few most recent directories. A walk needs one (the directory whose
-// two passes run back to back); a few more spare re-reads when the program
-// looks up names in a parent it just left.
+// The listings that live searches hold, and the few most recent others. A
+// walk needs one of these (the directory whose two passes run back to
+// back); a few more spare re-reads when the program looks up names in a
+// directory it just left.
 constexpr std::size_t kCachedListings = 8;
 std::deque<std::shared_ptr<const Listing>> cache;
 
@@ -258,7 +259,16 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
       read_listing(host_path, drive_dev, st, trusted, dir_fd, fd_at_start);
   if (!listing) return nullptr;
   cache.push_front(listing);
-  if (cache.size() > kCachedListings) cache.pop_back();
+  // Listings that live searches hold stay (each level of a walk holds its
+  // directory's); of the others only the most recent few are kept.
+  std::size_t unheld = 0;
+  for (auto it = cache.begin(); it != cache.end();) {
+    if (it->use_count() == 1 && ++unheld > kCachedListings) {
+      it = cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
   return listing;
 }
 
