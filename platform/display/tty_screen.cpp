@@ -164,6 +164,12 @@ void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
   // A frame of one row would have to cover the very text it frames: on a
   // grid of cells the controls' own edges show as they were painted.
   if (rect.bottom - rect.top < 2 || rect.right - rect.left < 2) return;
+  // Nor does one on the edge of a control of several rows (a wrapping
+  // text): half a frame, its sides cut by the text, would only clutter it.
+  for (const RECT& c : shown->layout.controls)
+    if (rect.left >= c.left && rect.top >= c.top && rect.right <= c.right &&
+        rect.bottom <= c.bottom)
+      return;
   Op& op = record(*shown, Op::Kind::Frame);
   op.rect = rect;
   op.a = light;

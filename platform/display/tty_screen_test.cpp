@@ -179,9 +179,13 @@ TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
   screen.frame(2, notice_layout.controls[0], RGB(128, 128, 128),
                RGB(255, 255, 255));
   EXPECT_TRUE(screen_has(screen, "User Aborted - Previous NEBRO.DAT retained"));
-  for (const std::string& row : rows(screen))
-    if (row.find("User Aborted") != std::string::npos)
+  for (const std::string& row : rows(screen)) {
+    if (row.find("User Aborted") != std::string::npos) {
       EXPECT_EQ(row.find("─"), std::string::npos) << row;
+    }
+  }
+  // No half frame is left under it either.
+  EXPECT_FALSE(screen_has(screen, "└──"));
   screen.windows_changed({{1, layout, false, nullptr}});
   // Text drawn through the GDI lands in client coordinates.
   screen.text(1, 2, 0, "hello", RGB(0, 0, 0), RGB(192, 192, 192));
