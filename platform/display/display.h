@@ -94,8 +94,9 @@ class Display {
 
   // ---- Window notifications -------------------------------------------------
   // The top-level windows that are visible, bottom to top, with the iconic
-  // ones among them. Called whenever the set, order or iconic state
-  // changes. `layouts[i]` belongs to `windows[i]`.
+  // ones among them. Called at least whenever the set, the order, a
+  // layout, the class icon or the iconic state changes (and may come with
+  // nothing changed).
   struct TopLevel {
     HWND window;
     WindowLayout layout;

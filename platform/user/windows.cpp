@@ -280,7 +280,8 @@ BOOL ShowWindow(HWND window, int command) {
         if (!w->top_level) invalidate(window);
         if (w->top_level && (w->handle == state().focus ||
                              is_descendant(state().focus, w->handle))) {
-          set_focus_to(0);
+          HWND next = focus_after(w);
+          set_focus_to(get(next) ? next : 0);
         }
       }
       break;
@@ -457,8 +458,7 @@ void reset_user() {
   }
   const ResourceDirectory* resources = s.resources;
   Display* d = s.display;
-  s.~State();
-  new (&s) State();
+  s = State{};
   s.resources = resources;
   s.display = d;
   reset_window_log();
