@@ -136,6 +136,19 @@ TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
   }
 }
 
+// The script is looked at on every look for input, so the build's per-file
+// look at the queue already finds the Cancel that follows Ok.
+TEST_F(CommandLineTest, CancelRightAfterOkAbortsTheBuildAtItsFirstFile) {
+  write("c/ONE.TXT", "1");
+  write("c/TWO.TXT", "2");
+  write("s", "click 1\nclick 220\n");
+  Outcome r = run(common() + " --log log --input s");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read("log").find("show ERROR_BOX \"\": \"User Aborted"),
+            std::string::npos)
+      << read("log");
+}
+
 TEST_F(CommandLineTest, ClickOnAControlThatNeverComesStallsWithStatusTwo) {
   write("s", "# wrong id\nclick 999\n");
   Outcome r = run(common() + " --input=s");
