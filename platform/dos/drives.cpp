@@ -168,7 +168,11 @@ std::shared_ptr<const Listing> listing_of(const DirRef& dir, bool lookup) {
     if (fd < 0) {
       fd = ::open(path.c_str(), kDirFlags);
       if (fd >= 0) {
-        d.fds.assign(d.cwd.size() + 1, -1);
+        // The ones above, where still open, stay held.
+        if (d.fds.size() != d.cwd.size() + 1) {
+          close_fd(d);
+          d.fds.assign(d.cwd.size() + 1, -1);
+        }
         d.fds.back() = fd;
         d.fd_at_start = true;
       }

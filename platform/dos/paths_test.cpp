@@ -120,7 +120,14 @@ TEST_F(DosPathTest, GetcwdFailsWhenThePathDoesNotFit) {
   EXPECT_EQ(dos::getcwd(buffer, 3), nullptr);
 }
 
+int open_descriptors() {
+  int n = 0;
+  for (int fd = 0; fd < 4096; ++fd) n += ::fcntl(fd, F_GETFD) != -1;
+  return n;
+}
+
 TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
+  const int descriptors = open_descriptors();
   // 40 levels of 8 characters: a path of more than 263 bytes.
   std::string rel;
   for (int i = 0; i < 40; ++i)
@@ -132,8 +139,16 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
   char big[512];
   ASSERT_NE(dos::getcwd(big, sizeof big), nullptr);
   EXPECT_EQ(std::string(big).size(), 3 + 40 * 9 - 1);
-  for (int i = 0; i < 40; ++i) ASSERT_EQ(dos::chdir(".."), 0);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(dos::chdir(".."), 0);
+    find_record r;  // a search at every level on the way up
+    dos::findfirst("*.*", &r, 0x16);
+  }
   EXPECT_EQ(cwd(), "C:\\");
+  // Directories held open along the way are let go, however deep.
+  EXPECT_LE(open_descriptors(), descriptors + 1);
+  reset_drives();
+  EXPECT_EQ(open_descriptors(), descriptors);
 }
 
 }  // namespace
