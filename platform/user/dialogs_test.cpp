@@ -341,5 +341,20 @@ TEST_F(DialogsTest, ControlTextAndNumbers) {
   }
 }
 
+TEST_F(DialogsTest, BrushesAreMadeFreedAndMadeAgain) {
+  EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(GetStockObject(99), 0);
+  HBRUSH a = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_NE(a, 0);
+  EXPECT_TRUE(DeleteObject(a));
+  EXPECT_FALSE(DeleteObject(a));  // twice is once too many
+  // A program that makes and frees a brush for every paint never runs out.
+  for (int i = 0; i < 70000; ++i) {
+    HBRUSH b = CreateSolidBrush(RGB(4, 5, 6));
+    ASSERT_NE(b, 0) << i;
+    ASSERT_TRUE(DeleteObject(b));
+  }
+}
+
 }  // namespace
 }  // namespace user_test

@@ -1,5 +1,6 @@
 // paint.cpp: the small GDI (device contexts, brushes, fill, text, frames)
 // and the default painting of dialogs and iconic windows.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/host.h"
@@ -250,6 +251,12 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
 HBRUSH CreateSolidBrush(COLORREF colour) {
   ensure_stock();
   State& s = state();
+  if (!s.free_brushes.empty()) {
+    HBRUSH b = s.free_brushes.back();
+    s.free_brushes.pop_back();
+    s.brushes[b - 1] = colour;
+    return b;
+  }
   if (s.brushes.size() >= 0xFFFE) return 0;
   s.brushes.push_back(colour);
   return static_cast<HBRUSH>(s.brushes.size());
@@ -263,8 +270,15 @@ HGDIOBJ GetStockObject(int object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
   ensure_stock();
-  // Stock objects are never deleted; a deleted brush's slot is not reused,
-  // so a stale handle still paints in its old colour instead of another's.
-  return object > NULL_BRUSH + 1 && object <= state().brushes.size() ? TRUE
-                                                                     : FALSE;
+  State& s = state();
+  // Stock objects are never deleted. A deleted brush's handle is handed
+  // out again, so a program that makes and frees brushes as it paints
+  // never runs out of handles.
+  if (object <= NULL_BRUSH + 1 || object > s.brushes.size()) return FALSE;
+  if (std::find(s.free_brushes.begin(), s.free_brushes.end(), object) !=
+      s.free_brushes.end()) {
+    return FALSE;
+  }
+  s.free_brushes.push_back(object);
+  return TRUE;
 }

@@ -82,6 +82,7 @@ struct State {
   // GDI: brushes by handle (stock brushes first), device contexts by
   // handle (the window they draw on, 0 when free) and their colours.
   std::vector<COLORREF> brushes;
+  std::vector<HBRUSH> free_brushes;  // deleted, to be handed out again
   struct Dc {
     HWND window = 0;
     COLORREF text = 0, back = 0;
