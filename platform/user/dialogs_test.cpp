@@ -341,6 +341,38 @@ TEST_F(DialogsTest, ControlTextAndNumbers) {
   }
 }
 
+TEST_F(DialogsTest, MessageSequenceOfAModalDialogOverItsOwner) {
+  HWND main = 0, note = 0;
+  on("MAIN", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    if (m == WM_INITDIALOG) {
+      main = d;
+      PostMessage(d, WM_USER, 0, 0);
+    }
+    if (m == WM_USER) DialogBox(1, "NOTE", d, recording_proc);
+    if (m == WM_COMMAND && wp == IDCANCEL) EndDialog(d, 2);
+    return m == WM_INITDIALOG || m == WM_USER || m == WM_COMMAND;
+  });
+  on("NOTE", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    if (m == WM_INITDIALOG) note = d;
+    if (m == WM_COMMAND && wp == IDOK) EndDialog(d, 1);
+    return m == WM_INITDIALOG || m == WM_COMMAND;
+  });
+  // Input comes before painting: the waits let the windows be painted.
+  script("wait 1\nkey Enter\nwait 1\nkey Escape\n");
+  EXPECT_EQ(DialogBox(1, "MAIN", 0, recording_proc), 2);
+  const std::vector<UINT> skip = {WM_CTLCOLOR};
+  // MAIN: its posted message comes before any paint and runs the note,
+  // which disables MAIN (a change, so MAIN is painted again while the note
+  // waits) and enables it again (painted once more before Escape).
+  EXPECT_EQ(messages_of(main, skip),
+            (std::vector<UINT>{WM_INITDIALOG, WM_USER, WM_ENABLE, WM_PAINT,
+                               WM_ENABLE, WM_PAINT, WM_COMMAND, WM_DESTROY}));
+  // The note: made with the focus on its Ok, painted, Enter = Ok, gone.
+  EXPECT_EQ(
+      messages_of(note, skip),
+      (std::vector<UINT>{WM_INITDIALOG, WM_PAINT, WM_COMMAND, WM_DESTROY}));
+}
+
 TEST_F(DialogsTest, BrushesAreMadeFreedAndMadeAgain) {
   EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
   EXPECT_EQ(GetStockObject(99), 0);
