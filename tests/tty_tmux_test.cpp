@@ -146,34 +146,50 @@ bool wait_for(const std::function<bool()>& done, double seconds = 20) {
   return done();
 }
 
-// A tree that takes the walk a second or two: the time to watch the
-// progress dialog move, to cancel it and to minimise the drive dialog.
-class TtyTmuxTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    tree_ = new TempDir();
-    std::string c = *tree_ / "c";
-    ::mkdir(c.c_str(), 0755);
-    for (int d = 0; d < 5000; ++d) {
-      char dir[64];
-      std::snprintf(dir, sizeof dir, "/DIR%04d", d);
-      std::string path = c + dir;
-      ::mkdir(path.c_str(), 0755);
-      for (int f = 0; f < 50; ++f) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/F%02d.TXT", f);
-        int fd = ::open((path + name).c_str(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0) ::close(fd);
-      }
+constexpr int kTreeDirs = 3000, kTreeFilesPerDir = 50;
+constexpr long kTreeFiles = long{kTreeDirs} * kTreeFilesPerDir;
+
+// A tree that takes the walk a second or so: the time to watch the
+// progress dialog move, to cancel it and to minimise the drive dialog. It
+// is only read, so every test process shares one, made once (in a
+// directory of its own, then renamed into place) and kept between runs as
+// the benchmarks' trees are.
+std::string shared_tree() {
+  std::string root = "/tmp/vururedu-tty-tree-" + std::to_string(getuid()) +
+                     "-" + std::to_string(kTreeFiles);
+  struct stat st;
+  if (::stat((root + "/.complete").c_str(), &st) == 0) return root;
+  std::string building = root + ".new-" + std::to_string(getpid());
+  ::mkdir(building.c_str(), 0755);
+  for (int d = 0; d < kTreeDirs; ++d) {
+    char dir[64];
+    std::snprintf(dir, sizeof dir, "/DIR%04d", d);
+    std::string path = building + dir;
+    ::mkdir(path.c_str(), 0755);
+    for (int f = 0; f < kTreeFilesPerDir; ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/F%02d.TXT", f);
+      int fd = ::open((path + name).c_str(), O_CREAT | O_WRONLY, 0644);
+      if (fd >= 0) ::close(fd);
     }
   }
-  static void TearDownTestSuite() {
-    delete tree_;
-    tree_ = nullptr;
-  }
+  // The mark is a hidden name: the walk of drive C: leaves it out.
+  int fd = ::open((building + "/.complete").c_str(), O_CREAT | O_WRONLY, 0644);
+  if (fd >= 0) ::close(fd);
+  if (::rename(building.c_str(), root.c_str()) != 0)
+    run("rm -rf " + shell_quote(building));  // another process was first
+  return root;
+}
 
+class TtyTmuxTest : public ::testing::Test {
+ protected:
   void SetUp() override {
     if (!tmux_installed()) GTEST_SKIP() << "tmux is not installed";
+    tree_ = shared_tree();
+    // The catalog goes to D:, a directory of this test's own.
+    whole_program::make_dirs(dir_ / "d");
+    whole_program::write_file(dir_ / "DAVUZOZO.INI",
+                              "[DavuzOzo]\r\nNebrodir=d:\\\r\n");
     tmux_ = std::make_unique<Tmux>(dir_.path());
   }
 
@@ -181,11 +197,11 @@ class TtyTmuxTest : public ::testing::Test {
   // and after and its exit status written when it ends.
   void start(const std::string& env = "") {
     std::string d = dir_.path();
-    std::string program =
-        std::string(VURUREDU_BINARY) +
-        " --display tty --drive C=" + shell_quote(*tree_ / "c") +
-        " --windows-dir " + shell_quote(d) + " --log " +
-        shell_quote(d + "/log");
+    std::string program = std::string(VURUREDU_BINARY) +
+                          " --display tty --drive C=" + shell_quote(tree_) +
+                          " --drive D=" + shell_quote(dir_ / "d") +
+                          " --windows-dir " + shell_quote(d) + " --log " +
+                          shell_quote(d + "/log");
     std::string command =
         "cd " + shell_quote(d) + " && trap 'true' INT && stty -g > before && " +
         "env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " " + env + " sh -c " +
@@ -252,11 +268,10 @@ class TtyTmuxTest : public ::testing::Test {
     return -1;
   }
 
-  static TempDir* tree_;
+  std::string tree_;
   TempDir dir_;
   std::unique_ptr<Tmux> tmux_;
 };
-TempDir* TtyTmuxTest::tree_ = nullptr;
 
 TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   start();
@@ -264,7 +279,7 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   EXPECT_TRUE(tmux_->shows("Catalog Zip Files"));
   EXPECT_TRUE(tmux_->shows("[     Ok     ]"));
   EXPECT_TRUE(tmux_->shows("[Reset Drives]"));
-  EXPECT_EQ(box_state("D"), "[░] ");  // no drive D: greyed
+  EXPECT_EQ(box_state("E"), "[░] ");  // no drive E: greyed
   // The focus starts on C's box: Space ticks and unticks it.
   std::string before = box_state("C");
   ASSERT_NE(before, "?");
@@ -297,12 +312,18 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   }));
   // The fields moved while the walk went on, not only at its end.
   EXPECT_GE(counts.size(), 3u) << tmux_->screen_text();
-  EXPECT_TRUE(tmux_->shows("250001 files processed") ||
-              tmux_->shows("250000 files processed"))
-      << tmux_->screen_text();
+  // The count is the tree's files, with the catalog's own on D:.
+  long finished = -1;
+  for (const std::string& row : tmux_->screen()) {
+    std::size_t at = row.find("RiVizer finished - ");
+    if (at != std::string::npos)
+      finished = std::strtol(row.c_str() + at + 19, nullptr, 10);
+  }
+  EXPECT_GE(finished, kTreeFiles) << tmux_->screen_text();
+  EXPECT_LE(finished, kTreeFiles + 2) << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); }));
   EXPECT_EQ(exit_status(), 0);
-  EXPECT_TRUE(whole_program::file_exists(*tree_ / "c/NEBRO.DAT"));
+  EXPECT_TRUE(whole_program::file_exists(dir_ / "d/NEBRO.DAT"));
   EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
   expect_terminal_sane();
 }
@@ -366,6 +387,25 @@ TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
   EXPECT_TRUE(tmux_->shows("Error writing output file - Aborting program"))
       << tmux_->screen_text();
   EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+  expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, ResizedTerminalIsDrawnAgainCutOrWhole) {
+  start();
+  // Narrower than the dialog: it is cut at the edge, the program goes on.
+  tmux_->tmux("resize-window -t 0 -x 40 -y 12");
+  ASSERT_TRUE(wait_for([&] {
+    std::vector<std::string> rows = tmux_->screen();
+    return rows.size() == 12 && tmux_->shows("Drives") &&
+           !tmux_->shows("Save Settings");
+  })) << tmux_->screen_text();
+  tmux_->tmux("resize-window -t 0 -x 100 -y 30");
+  ASSERT_TRUE(wait_for([&] {
+    return tmux_->shows("[Reset Drives]") && tmux_->shows("[▼]");
+  })) << tmux_->screen_text();
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
   expect_terminal_sane();
 }
 
