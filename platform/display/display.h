@@ -64,7 +64,11 @@ struct WindowPaint {
   COLORREF face;
 };
 
-// One hardware input event, already decoded by the display.
+// One hardware input event, already decoded by the display. Key goes to the
+// window with the focus (dropped when its dialog is disabled); Click is hit
+// against the topmost window under it (a control, the minimise box, an
+// icon; dropped on a disabled window or the desktop); Resize makes USER lay
+// every window out again and repaint it.
 struct InputEvent {
   enum class Kind : std::uint8_t { Key, Click, Resize } kind;
   WPARAM vk = 0;       // Key: VK_* code
