@@ -181,6 +181,11 @@ TEST_F(DosFindTest, LinksFifosAndOtherEntriesNeverListed) {
   // Not listed means no alias: the FIFO cannot be opened or written over,
   // and a stream of its name is refused rather than made through it.
   EXPECT_EQ(dos::open("PIPE", dos::OPEN_READ), -1);
+  int h = dos::open("filelink", dos::OPEN_READ);  // reads the target
+  char buf[4] = {};
+  EXPECT_EQ(dos::read(h, buf, sizeof buf), 3);
+  EXPECT_EQ(std::string(buf), "abc");
+  dos::close(h);
   EXPECT_EQ(dos::fopen("PIPE", "w"), nullptr);
   EXPECT_EQ(dos::chdir("DIRLINK"), -1);
   EXPECT_EQ(dos::fopen("GONE", "w"), nullptr);
@@ -260,6 +265,29 @@ TEST_F(DosFindTest, ChangedDirectoryIsReadAgain) {
   EXPECT_EQ(names(search("*.*", 0)), (std::vector<std::string>{"C.TXT", "B"}));
 }
 
+TEST_F(DosFindTest, SizesThatDoNotFitShowTheLargestSize) {
+  // Sparse files: no space is used.
+  const std::vector<std::pair<const char*, off_t>> cases = {
+      {"A", 0xFFFFFFFEll},
+      {"B", 0xFFFFFFFFll},
+      {"C", 0x100000000ll},
+      {"D", 0x500000123ll}};
+  for (auto [name, size] : cases) {
+    tree.file(name);
+    ASSERT_EQ(::truncate(tree.path(name).c_str(), size), 0);
+  }
+  EXPECT_EQ(search("*.*", 0),
+            (std::vector<Found>{{"A", dos::FA_ARCH, 0xFFFFFFFEu},
+                                {"B", dos::FA_ARCH, 0xFFFFFFFFu},
+                                {"C", dos::FA_ARCH, 0xFFFFFFFFu},
+                                {"D", dos::FA_ARCH, 0xFFFFFFFFu}}));
+  // The file itself is whole: seeking past 4 GiB works.
+  int h = dos::open("D", dos::OPEN_READ);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos::lseek(h, 0, SEEK_END), 0x500000123ll);
+  dos::close(h);
+}
+
 TEST_F(DosFindTest, TimeAndDateInDosForm) {
   tree.file("f");
   struct tm tm = {};
@@ -276,6 +304,13 @@ TEST_F(DosFindTest, TimeAndDateInDosForm) {
   ASSERT_EQ(dos::findfirst("F", &r, 0), 0);
   EXPECT_EQ(r.wr_date, ((2001 - 1980) << 9) | (7 << 5) | 15);
   EXPECT_EQ(r.wr_time, (13 << 11) | (45 << 5) | 15);
+  // Before 1980 the packed form has no date: the earliest is shown.
+  tree.file("old");
+  struct timespec epoch[2] = {{86400, 0}, {86400, 0}};
+  ::utimensat(AT_FDCWD, tree.path("old").c_str(), epoch, 0);
+  ASSERT_EQ(dos::findfirst("OLD", &r, 0), 0);
+  EXPECT_EQ(r.wr_date, (0 << 9) | (1 << 5) | 1);
+  EXPECT_EQ(r.wr_time, 0);
 }
 
 }  // namespace
