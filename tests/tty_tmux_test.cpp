@@ -203,7 +203,8 @@ class TtyTmuxTest : public ::testing::Test {
                           " --windows-dir " + shell_quote(d) + " --log " +
                           shell_quote(d + "/log");
     std::string command =
-        "cd " + shell_quote(d) + " && trap 'true' INT && stty -g > before && " +
+        "cd " + shell_quote(d) +
+        " && trap 'true' INT && ulimit -c 0 && stty -g > before && " +
         "env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " " + env + " sh -c " +
         shell_quote("echo $$ > pid; exec " + program) +
         "; echo $? > status.new; " +
@@ -410,7 +411,8 @@ TEST_F(TtyTmuxTest, ResizedTerminalIsDrawnAgainCutOrWhole) {
 }
 
 TEST_F(TtyTmuxTest, KilledBySignalStillGivesTheTerminalBack) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // SIGABRT stands for a crash: the terminal comes back before the core.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
     SCOPED_TRACE(sig);
     ::unlink((dir_ / "status").c_str());
     tmux_->tmux("kill-server");

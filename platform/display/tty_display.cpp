@@ -138,6 +138,13 @@ int open_capture(const char* kind) {
   return fd;
 }
 
+// The signals that end the program and so must give the terminal back
+// first: those a person sends, and those of a crash (so that a fault does not
+// leave the terminal unusable; the default action, a core dump, follows).
+constexpr int kRestoreSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
+constexpr std::size_t kSignalCount = std::size(kRestoreSignals);
+
 class TtyDisplay : public TtyScreen {
  public:
   TtyDisplay(TtyTheme theme, int width, int height)
@@ -174,10 +181,9 @@ class TtyDisplay : public TtyScreen {
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
   int colours_ = 0;
-  struct sigaction old_actions_[5] = {};
+  struct sigaction old_actions_[kSignalCount] = {};
+  struct sigaction old_winch_ = {};
 };
-
-const int kRestoreSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 bool TtyDisplay::open(std::string* error) {
   int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -280,7 +286,7 @@ bool TtyDisplay::open(std::string* error) {
   winch.sa_handler = on_resize;
   winch.sa_flags = SA_RESTART;
   sigemptyset(&winch.sa_mask);
-  sigaction(SIGWINCH, &winch, &old_actions_[4]);
+  sigaction(SIGWINCH, &winch, &old_winch_);
   static bool registered = false;
   if (!registered) {
     registered = true;
@@ -416,7 +422,7 @@ void TtyDisplay::restore() {
   bool already = g_restore.done.exchange(true);
   for (std::size_t i = 0; i < std::size(kRestoreSignals); ++i)
     sigaction(kRestoreSignals[i], &old_actions_[i], nullptr);
-  sigaction(SIGWINCH, &old_actions_[4], nullptr);
+  sigaction(SIGWINCH, &old_winch_, nullptr);
   if (!already) {
     std::fputs(kMouseOff, tty_file_);
     std::fflush(tty_file_);

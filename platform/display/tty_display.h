@@ -6,9 +6,10 @@
 // lands in the middle of the dialogs. restore() gives the terminal back
 // (mouse reports off, the screen and modes as they were) and then copies what
 // was printed meanwhile to the real standard output and error. It runs on
-// every end: the display's destruction, exit() (at exit), and SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT (restored, then the signal is raised again
-// with its default action).
+// every end: the display's destruction, exit() (at exit), SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT, and the signals of a crash (restored, then the signal
+// is raised again with its default action; a signal that was ignored when
+// the display opened, as under nohup, stays ignored).
 //
 // Keys: Tab, Shift-Tab, Space, Enter, Escape, the arrows; F9 or Alt-M
 // minimises the active dialog (a click on its minimise box); Ctrl-L draws
