@@ -115,6 +115,7 @@ W HWND find_window(const char*) STUB
 W std::string window_template(HWND) STUB
 W std::string window_text(HWND) STUB
 W int check_state(HWND) STUB
+W UINT last_message_box_style() STUB
 W HWND active_modal_dialog() STUB
 W std::vector<HWND> top_level_windows() STUB
 W void reset_user() STUB

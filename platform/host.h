@@ -62,6 +62,8 @@ std::string window_template(HWND window);
 std::string window_text(HWND window);
 // BM_GETCHECK of a check box, 0 otherwise.
 int check_state(HWND window);
+// The style (MB_* bits) of the latest MessageBox call, 0 before any.
+UINT last_message_box_style();
 // The dialog whose modal loop runs innermost (0 if none).
 HWND active_modal_dialog();
 // The top-level windows, bottom to top.

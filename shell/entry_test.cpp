@@ -17,6 +17,7 @@ TEST_F(EntryTest, SecondInstanceShowsTheRefusalAndReturnsZero) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0],
             "show MESSAGEBOX \"VORirevOri\": \"RI Vizer already running\"");
+  EXPECT_EQ(w16::last_message_box_style(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

@@ -407,9 +407,14 @@ BOOL message_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM) {
   return FALSE;
 }
 
+UINT message_box_style = 0;
+
 }  // namespace
 
-int MessageBox(HWND owner, const char* text, const char* caption, UINT) {
+UINT w16::last_message_box_style() { return message_box_style; }
+
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
+  message_box_style = type;
   std::string body = text ? text : "";
   // Width from the longest line, at four dialog units a character.
   int longest = 0, lines = 1, run = 0;
