@@ -262,6 +262,11 @@ TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
     for (char c : row) EXPECT_GE(static_cast<signed char>(c), 0) << row;
   EXPECT_TRUE(screen_has(screen, "[#] C"));
   EXPECT_TRUE(screen_has(screen, "[v]"));
+  // The icon too: in colour, one colour a cell.
+  screen.windows_changed({{1, layout, true, module_resources.icons[0]}});
+  for (const std::string& row : rows(screen))
+    for (char c : row) EXPECT_GE(static_cast<signed char>(c), 0) << row;
+  EXPECT_TRUE(screen_has(screen, "RiVizer for Windows"));
 }
 
 }  // namespace

@@ -294,7 +294,10 @@ void draw_icon(Canvas& canvas, int x, int y, int width, int height,
       std::uint8_t top = block_colour(cx, 2 * cy);
       std::uint8_t bottom = block_colour(cx, 2 * cy + 1);
       if (theme.colour) {
-        canvas.text(x + cx, y + cy, std::u32string(U"▀"), style(top, bottom));
+        if (theme.unicode)
+          canvas.text(x + cx, y + cy, std::u32string(U"▀"), style(top, bottom));
+        else  // one colour a cell: the upper block's
+          canvas.text(x + cx, y + cy, std::u32string(U" "), style(top, top));
       } else {
         // Without colours: light pixels show, dark ones do not.
         auto lit = [](std::uint8_t c) { return c == 7 || c >= 9; };
@@ -307,8 +310,6 @@ void draw_icon(Canvas& canvas, int x, int y, int width, int height,
       }
     }
   }
-  if (!theme.unicode && theme.colour)
-    asciify(canvas, {s16(x), s16(y), s16(x + width), s16(y + height)});
 }
 
 }  // namespace w16
