@@ -196,13 +196,11 @@ TEST_F(DosFindTest, MountPointNotListed) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
   tree.dir("mnt");
   tree.dir("plain");
-  if (::mount("tmpfs", tree.path("mnt").c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "cannot mount tmpfs here";
-  }
+  testing::SmallTmpfs mount(tree.path("mnt"));
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
   tree.file("mnt/inside");
   EXPECT_EQ(names(search("*.*", 0x16)), (std::vector<std::string>{"PLAIN"}));
   EXPECT_EQ(dos::chdir("MNT"), -1);
-  ::umount(tree.path("mnt").c_str());
 }
 
 TEST_F(DosFindTest, UnreadableDirectoryIsListedButCannotBeEntered) {

@@ -130,10 +130,8 @@ TEST_F(DosStreamTest, StreamsLeftOpenAreFlushedAndClosed) {
 TEST_F(DosStreamTest, RealFullDiskIsReported) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
   tree.dir("small");
-  if (::mount("tmpfs", tree.path("small").c_str(), "tmpfs", 0, "size=64k") !=
-      0) {
-    GTEST_SKIP() << "cannot mount tmpfs here";
-  }
+  testing::SmallTmpfs mount(tree.path("small"));
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount tmpfs here";
   // Map the small file system as its own drive.
   std::string error;
   ASSERT_TRUE(map_drive('D', tree.path("small"), &error)) << error;
@@ -148,7 +146,7 @@ TEST_F(DosStreamTest, RealFullDiskIsReported) {
   EXPECT_GE(failed_at, 0);
   EXPECT_EQ(dos::fputs("x", f), EOF);
   EXPECT_EQ(dos::fclose(f), EOF);
-  ::umount(tree.path("small").c_str());
+  reset_drives();  // lets go of the mounted directory before it goes
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,24 @@ class TempTree {
 
  private:
   std::string root_;
+};
+
+// Mounts a small tmpfs at `path` when run as root and unmounts it at the
+// end, also after a failed assertion. mounted() is false when it could not.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::string& path) : path_(path) {
+    mounted_ = ::geteuid() == 0 &&
+               ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallTmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
 };
 
 inline std::string read_host(const std::string& path) {
