@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/stream.h"
+
 namespace w16::profile {
 namespace {
 
@@ -145,6 +147,10 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     }
     if (fchmod(fd, old.st_mode & 07777) != 0) return fail(errno);
   }
+  // The injected write failure of tests covers every file the program
+  // writes, this one included.
+  if (w16::dosfs::take_write_budget(bytes.size()) < bytes.size())
+    return fail(ENOSPC);
   if (!write_all(fd, bytes)) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);
   if (close(fd) != 0) {
