@@ -200,7 +200,9 @@ bool TtyDisplay::open(std::string* error) {
       fclose(tty_file_);
     else
       ::close(out);
+    if (tty_in_ >= 0) ::close(tty_in_);
     tty_file_ = nullptr;
+    tty_in_ = -1;
     return false;
   }
   g_restore.tty_out = out;
@@ -212,7 +214,10 @@ bool TtyDisplay::open(std::string* error) {
     *error = std::string("cannot drive the terminal of type '") +
              (term ? term : "") + "'";
     fclose(tty_file_);
+    ::close(tty_in_);
     tty_file_ = nullptr;
+    tty_in_ = -1;
+    g_restore.tty_out = -1;
     return false;
   }
   set_term(term_);
