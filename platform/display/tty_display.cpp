@@ -236,7 +236,9 @@ bool TtyDisplay::open(std::string* error) {
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
 
   // The reset that a signal handler writes, made while ncurses can say how.
-  std::string reset = kMouseOff;
+  // It opens with CAN, which ends an escape sequence that the signal may
+  // have cut in half.
+  std::string reset = std::string("\x18") + kMouseOff;
   for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
     char* s = tigetstr(const_cast<char*>(cap));
     if (s && s != reinterpret_cast<char*>(-1)) reset += s;
