@@ -379,6 +379,37 @@ TEST_F(TtyTmuxTest, MinimisedDuringTheWalkShowsTheIconAndRestoresByClick) {
   expect_terminal_sane();
 }
 
+TEST_F(TtyTmuxTest, MinimiseBoxAndAltMMinimiseAndTheIconRestores) {
+  start();
+  struct Way {
+    const char* what;
+    std::function<void()> minimise;
+  } ways[] = {
+      {"a click on the minimise box",
+       [&] { ASSERT_TRUE(tmux_->click_on("[▼]", 1)); }},
+      {"Alt-M", [&] { tmux_->keys("M-m"); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    way.minimise();
+    ASSERT_TRUE(wait_for([&] { return !tmux_->shows("Drives"); }))
+        << tmux_->screen_text();
+    int x, y;
+    ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
+    EXPECT_EQ(y, 29);
+    EXPECT_TRUE(tmux_->shows("▀▀▀▀▀▀▀▀"));
+    // The picture above the caption is part of the icon too.
+    tmux_->click(x + 8, y - 2);
+    ASSERT_TRUE(wait_for([&] { return tmux_->shows("Drives"); }))
+        << tmux_->screen_text();
+    EXPECT_FALSE(tmux_->shows("▀▀▀▀"));
+  }
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_sane();
+}
+
 TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
   start("W16_FAIL_WRITES_AFTER=20000");
   tmux_->keys("Enter");
