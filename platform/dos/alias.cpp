@@ -1,9 +1,9 @@
 // alias.cpp: 8.3 alias rules and the 11-byte comparison form.
 #include "platform/dos/alias.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 namespace w16::dosfs {
 namespace {
@@ -18,106 +18,128 @@ bool is_name_char(unsigned char c) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-std::string upper_all(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
-// Base and extension of a numbered alias before N is chosen.
+// What decides a numbered alias: the first six characters of its base (no
+// cut leaves more) and its extension, both already made of name characters.
 struct Basis {
-  std::string base;
-  std::string ext;  // empty: none
+  char base[6];
+  std::size_t base_len = 0;
+  char ext[3];
+  std::size_t ext_len = 0;
 };
 
+char name_char(char c) {
+  c = upper(c);
+  return is_name_char(static_cast<unsigned char>(c)) ? c : '_';
+}
+
+// Spaces dropped, leading dots dropped, split at the last remaining dot,
+// every other byte outside the set made '_', upper case, an empty base '_'.
 Basis numbered_basis(std::string_view name) {
-  std::string s;
-  s.reserve(name.size());
-  for (char c : name) {
-    if (c != ' ') s.push_back(upper(c));
+  std::size_t start = 0;
+  while (start < name.size() && (name[start] == ' ' || name[start] == '.')) {
+    ++start;
   }
-  std::size_t lead = 0;
-  while (lead < s.size() && s[lead] == '.') ++lead;
-  s.erase(0, lead);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < start) dot = name.size();
   Basis b;
-  std::size_t dot = s.rfind('.');
-  if (dot == std::string::npos) {
-    b.base = s;
-  } else {
-    b.base = s.substr(0, dot);
-    b.ext = s.substr(dot + 1);
+  for (std::size_t i = start; i < dot && b.base_len < 6; ++i) {
+    if (name[i] != ' ') b.base[b.base_len++] = name_char(name[i]);
   }
-  for (char& c : b.base) {
-    if (!is_name_char(static_cast<unsigned char>(c))) c = '_';
+  for (std::size_t i = dot + 1; i < name.size() && b.ext_len < 3; ++i) {
+    if (name[i] != ' ') b.ext[b.ext_len++] = name_char(name[i]);
   }
-  for (char& c : b.ext) {
-    if (!is_name_char(static_cast<unsigned char>(c))) c = '_';
-  }
-  if (b.ext.size() > 3) b.ext.resize(3);
-  if (b.base.empty()) b.base = "_";
+  if (b.base_len == 0) b.base[b.base_len++] = '_';
   return b;
 }
 
-// BASE~N.EXT with the base cut so that BASE~N fits 8 characters; "" when N
-// is too long to leave room.
-std::string numbered_alias(const Basis& b, unsigned n) {
-  std::string tail = "~" + std::to_string(n);
-  if (tail.size() > 8) return "";
-  std::string alias = b.base.substr(0, 8 - tail.size()) + tail;
-  if (!b.ext.empty()) alias += "." + b.ext;
-  return alias;
+// BASE~N.EXT with the base cut so that BASE~N fits 8 characters, into
+// `out`; its length, or 0 when N is too long to leave room.
+std::size_t numbered_alias(const Basis& b, unsigned n, char out[13]) {
+  char digits[12];
+  std::size_t d = 0;
+  do {
+    digits[d++] = char('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  if (d + 1 > 8) return 0;
+  std::size_t keep = std::min<std::size_t>(b.base_len, 8 - d - 1);
+  std::size_t len = 0;
+  for (std::size_t i = 0; i < keep; ++i) out[len++] = b.base[i];
+  out[len++] = '~';
+  while (d > 0) out[len++] = digits[--d];
+  if (b.ext_len > 0) {
+    out[len++] = '.';
+    for (std::size_t i = 0; i < b.ext_len; ++i) out[len++] = b.ext[i];
+  }
+  out[len] = 0;
+  return len;
 }
 
-// The aliases taken in one directory: an open-addressing table of fixed
-// 12-byte keys, so that a listing costs no allocation per name.
-class TakenSet {
+// An open-addressing table of keys of at most 12 bytes with a number each,
+// so that a listing costs no allocation per name.
+class KeyTable {
  public:
-  explicit TakenSet(std::size_t expected) {
+  explicit KeyTable(std::size_t expected) {
     std::size_t size = 16;
     while (size < expected * 2) size *= 2;
-    slots_.assign(size, Key{});
+    slots_.assign(size, Slot{});
   }
-  // Adds `alias` (at most 12 bytes); false when it was there already.
-  bool insert(std::string_view alias) {
-    Key k{};
-    std::memcpy(k.bytes, alias.data(), alias.size());
+  // The number of `key` (at most 12 bytes); *added says whether the key is
+  // new (its number is then 0).
+  unsigned* find_or_add(std::string_view key, bool* added) {
+    Slot k{};
+    std::memcpy(k.bytes, key.data(), key.size());
     k.used = 1;
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
-      Key& slot = slots_[i];
-      if (!slot.used) {
-        slot = k;
-        if (++count_ * 2 > slots_.size()) grow();
-        return true;
+    Slot* slot = place(k);
+    *added = !slot->used;
+    if (*added) {
+      *slot = k;
+      if (++count_ * 2 > slots_.size()) {
+        grow();
+        slot = place(k);
       }
-      if (std::memcmp(slot.bytes, k.bytes, sizeof k.bytes) == 0) return false;
     }
+    return &slot->value;
+  }
+  // Adds `key`; false when it was there already.
+  bool insert(std::string_view key) {
+    bool added;
+    find_or_add(key, &added);
+    return added;
   }
 
  private:
-  struct Key {
+  struct Slot {
     char bytes[12];
     std::uint8_t used;
+    unsigned value;
   };
-  static std::size_t hash(const Key& k) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : k.bytes) h = (h ^ std::uint8_t(c)) * 1099511628211ull;
-    return std::size_t(h ^ (h >> 29));
+  static std::size_t hash(const Slot& k) {
+    std::uint64_t a;
+    std::uint32_t c;
+    std::memcpy(&a, k.bytes, 8);
+    std::memcpy(&c, k.bytes + 8, 4);
+    std::uint64_t h = (a ^ (std::uint64_t(c) << 17)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h ^ (h >> 31));
   }
-  void grow() {
-    std::vector<Key> old = std::move(slots_);
-    slots_.assign(old.size() * 2, Key{});
-    count_ = 0;
+  // The slot that holds `k`, or the free one where it would go.
+  Slot* place(const Slot& k) {
     std::size_t mask = slots_.size() - 1;
-    for (const Key& k : old) {
-      if (!k.used) continue;
-      std::size_t i = hash(k) & mask;
-      while (slots_[i].used) i = (i + 1) & mask;
-      slots_[i] = k;
-      ++count_;
+    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.used || std::memcmp(slot.bytes, k.bytes, sizeof k.bytes) == 0) {
+        return &slot;
+      }
     }
   }
-  std::vector<Key> slots_;
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    for (const Slot& k : old) {
+      if (k.used) *place(k) = k;
+    }
+  }
+  std::vector<Slot> slots_;
   std::size_t count_ = 0;
 };
 
@@ -142,33 +164,43 @@ bool is_short_name(std::string_view name) {
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names) {
   std::vector<std::string> aliases(sorted_names.size());
-  TakenSet taken(sorted_names.size());
+  KeyTable taken(sorted_names.size());
   std::vector<std::size_t> numbered;
   for (std::size_t i = 0; i < sorted_names.size(); ++i) {
-    if (is_short_name(sorted_names[i])) {
-      std::string alias = upper_all(sorted_names[i]);
-      if (taken.insert(alias)) {
-        aliases[i] = std::move(alias);
+    std::string_view name = sorted_names[i];
+    if (is_short_name(name)) {
+      char alias[12];
+      for (std::size_t k = 0; k < name.size(); ++k) alias[k] = upper(name[k]);
+      std::string_view own(alias, name.size());
+      if (taken.insert(own)) {
+        aliases[i] = own;
         continue;
       }
     }
     numbered.push_back(i);
   }
-  // Every candidate of a basis depends only on its first six base characters
-  // and its extension, and a taken alias never becomes free, so the search
+  // Every candidate of a basis depends only on its key (six base characters
+  // and the extension), and a taken alias never becomes free, so the search
   // for N resumes where the last one of the same key stopped: many names of
   // one basis cost linear time, not quadratic.
-  std::unordered_map<std::string, unsigned> next_n;
+  KeyTable next_n(numbered.size());
   for (std::size_t i : numbered) {
     Basis b = numbered_basis(sorted_names[i]);
-    std::string key = b.base.substr(0, 6) + "." + b.ext;
-    unsigned& n = next_n.try_emplace(key, 1).first->second;
-    for (;; ++n) {
-      std::string alias = numbered_alias(b, n);
-      if (alias.empty()) break;
-      if (taken.insert(alias)) {
-        aliases[i] = std::move(alias);
-        ++n;
+    char key[12];
+    std::memcpy(key, b.base, b.base_len);
+    key[b.base_len] = '.';
+    std::memcpy(key + b.base_len + 1, b.ext, b.ext_len);
+    bool added;
+    unsigned* n = next_n.find_or_add(
+        std::string_view(key, b.base_len + 1 + b.ext_len), &added);
+    if (added) *n = 1;
+    for (;; ++*n) {
+      char alias[13];
+      std::size_t len = numbered_alias(b, *n, alias);
+      if (len == 0) break;
+      if (taken.insert(std::string_view(alias, len))) {
+        aliases[i].assign(alias, len);
+        ++*n;
         break;
       }
     }
