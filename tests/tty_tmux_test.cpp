@@ -66,7 +66,8 @@ int column_of(const std::string& row, std::size_t index) {
 // pane of 100 x 30 cells.
 class Tmux {
  public:
-  explicit Tmux(const std::string& dir) : socket_(dir + "/tmux.sock") {}
+  explicit Tmux(const std::string& dir, const std::string& name = "tmux")
+      : socket_(dir + "/" + name + ".sock") {}
   ~Tmux() { tmux("kill-server"); }
 
   std::string tmux(const std::string& args) {
@@ -446,7 +447,9 @@ TEST_F(TtyTmuxTest, KilledBySignalStillGivesTheTerminalBack) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
     SCOPED_TRACE(sig);
     ::unlink((dir_ / "status").c_str());
-    tmux_->tmux("kill-server");
+    // A server of its own each time: a new session on a server that is
+    // still going away can fail.
+    tmux_ = std::make_unique<Tmux>(dir_.path(), "tmux-" + std::to_string(sig));
     start();
     if (sig == SIGINT) {
       tmux_->keys("C-c");
