@@ -90,6 +90,17 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   return true;
 }
 
+// The 11-byte form of an alias, which is a valid upper-case 8.3 name.
+void alias_field(const std::string& alias, char out[11]) {
+  std::memset(out, ' ', 11);
+  std::size_t dot = alias.find('.');
+  std::size_t base = dot == std::string::npos ? alias.size() : dot;
+  std::memcpy(out, alias.data(), base);
+  if (dot != std::string::npos) {
+    std::memcpy(out + 8, alias.data() + dot + 1, alias.size() - dot - 1);
+  }
+}
+
 std::shared_ptr<const Listing> read_listing(const std::string& host_path,
                                             dev_t drive_dev,
                                             const struct stat& dir_st,
@@ -167,7 +178,7 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
     Entry& e = listing->entries.emplace_back();
     std::memset(e.alias, 0, sizeof e.alias);
     std::memcpy(e.alias, aliases[k].data(), aliases[k].size());
-    to_field_form(aliases[k], e.field);
+    alias_field(aliases[k], e.field);
     e.attrib = raw.attrib;
     e.size = raw.size;
     to_dos_time(raw.mtime, &e.wr_time, &e.wr_date);
