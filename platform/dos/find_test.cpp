@@ -56,9 +56,11 @@ TEST_F(DosFindTest, EntriesInByteOrderWithAttributesAndDotsOnlyBelowRoot) {
   ::chmod(tree.path("ro.txt").c_str(), 0444);
   constexpr int A = dos::FA_ARCH, D = dos::FA_DIREC, H = dos::FA_HIDDEN,
                 R = dos::FA_RDONLY;
-  std::vector<Found> want = {{"PROFIL~1", 0, 0}};  // placeholder, replaced
-  want = {{"HIDDEN~1", A | H, 0}, {"B.TXT", A, 1},      {"ALONGN~1.DOC", A, 2},
-          {"B~1.TXT", A, 5},      {"RO.TXT", A | R, 1}, {"SUB", D, 0}};
+  // Byte order of the host names: ".hidden", "B.TXT", "a long name.doc",
+  // "b.txt" (whose own alias B.TXT is taken), "ro.txt", "sub".
+  const std::vector<Found> want = {{"HIDDEN~1", A | H, 0}, {"B.TXT", A, 1},
+                                   {"ALONGN~1.DOC", A, 2}, {"B~1.TXT", A, 5},
+                                   {"RO.TXT", A | R, 1},   {"SUB", D, 0}};
   EXPECT_EQ(search("*.*", 0x16), want);
   // The file pass of a walk: no directories; hidden files with their bit.
   EXPECT_EQ(names(search("*.*", 0x06)),
