@@ -11,7 +11,6 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/timerfd.h>
-#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,6 +35,7 @@
 #undef instr
 
 #include "platform/display/tty_input.h"
+#include "platform/display/tty_restore.h"
 #include "platform/display/tty_screen.h"
 
 namespace w16 {
@@ -48,67 +48,10 @@ constexpr long kEscapeDelayNs = 25'000'000;
 const char kMouseOn[] = "\033[?1000h\033[?1006h";
 const char kMouseOff[] = "\033[?1006l\033[?1000l";
 
-// What a signal handler needs to give the terminal back, kept where it can
-// reach it without locks or allocation.
-struct Restore {
-  int tty_out = -1;  // the terminal, blocking, for output and modes
-  termios modes{};
-  bool have_modes = false;
-  char reset[256] = {};  // mouse off, attributes, cursor, leave the screen
-  std::size_t reset_length = 0;
-  int saved_fd[3] = {-1, -1, -1};     // the real descriptors 1 and 2
-  int captured_fd[3] = {-1, -1, -1};  // their temporary files
-  std::atomic<bool> done{true};
-};
-Restore g_restore;
 class TtyDisplay;
-TtyDisplay* g_display = nullptr;
-int g_wake_write = -1;
+TtyDisplay* g_display = nullptr;  // the open display, for the exit path
+int g_wake_write = -1;            // the resize handler's wake-up
 std::atomic<bool> g_resized{false};
-
-// Copies a captured file to the real descriptor (async-signal-safe).
-void replay(int captured, int real) {
-  if (captured < 0 || real < 0) return;
-  char buffer[4096];
-  off_t at = 0;
-  for (;;) {
-    ssize_t n = pread(captured, buffer, sizeof buffer, at);
-    if (n <= 0) break;
-    at += n;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = write(real, buffer + done, n - done);
-      if (w <= 0) return;
-      done += w;
-    }
-  }
-}
-
-// Puts descriptors 1 and 2 back and prints what they caught.
-void give_back_output() {
-  for (int fd : {1, 2}) {
-    if (g_restore.saved_fd[fd] < 0) continue;
-    dup2(g_restore.saved_fd[fd], fd);
-    replay(g_restore.captured_fd[fd], fd);
-    close(g_restore.saved_fd[fd]);
-    close(g_restore.captured_fd[fd]);
-    g_restore.saved_fd[fd] = g_restore.captured_fd[fd] = -1;
-  }
-}
-
-void restore_in_signal(int sig) {
-  if (!g_restore.done.exchange(true)) {
-    if (g_restore.tty_out >= 0) {
-      ssize_t ignored =
-          write(g_restore.tty_out, g_restore.reset, g_restore.reset_length);
-      (void)ignored;
-      if (g_restore.have_modes)
-        tcsetattr(g_restore.tty_out, TCSANOW, &g_restore.modes);
-    }
-    give_back_output();
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
 
 void on_resize(int) {
   g_resized = true;
@@ -128,22 +71,6 @@ long now_ns() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
   return t.tv_sec * 1'000'000'000L + t.tv_nsec;
 }
-
-int open_capture(const char* kind) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path =
-      std::string(dir && *dir ? dir : "/tmp") + "/vururedu-" + kind + "-XXXXXX";
-  int fd = mkostemp(path.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(path.c_str());
-  return fd;
-}
-
-// The signals that end the program and so must give the terminal back
-// first: those a person sends, and those of a crash (so that a fault does not
-// leave the terminal unusable; the default action, a core dump, follows).
-constexpr int kRestoreSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                   SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
-constexpr std::size_t kSignalCount = std::size(kRestoreSignals);
 
 class TtyDisplay : public TtyScreen {
  public:
@@ -181,7 +108,6 @@ class TtyDisplay : public TtyScreen {
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
   int colours_ = 0;
-  struct sigaction old_actions_[kSignalCount] = {};
   struct sigaction old_winch_ = {};
 };
 
@@ -205,9 +131,8 @@ bool TtyDisplay::open(std::string* error) {
     tty_in_ = -1;
     return false;
   }
-  g_restore.tty_out = out;
-  g_restore.have_modes = tcgetattr(out, &g_restore.modes) == 0;
 
+  tty_restore::save_modes(out);
   term_ = newterm(nullptr, tty_file_, tty_file_);
   if (!term_) {
     const char* term = std::getenv("TERM");
@@ -217,7 +142,6 @@ bool TtyDisplay::open(std::string* error) {
     ::close(tty_in_);
     tty_file_ = nullptr;
     tty_in_ = -1;
-    g_restore.tty_out = -1;
     return false;
   }
   set_term(term_);
@@ -243,26 +167,8 @@ bool TtyDisplay::open(std::string* error) {
     char* s = tigetstr(const_cast<char*>(cap));
     if (s && s != reinterpret_cast<char*>(-1)) reset += s;
   }
-  reset.resize(std::min(reset.size(), sizeof g_restore.reset));
-  std::memcpy(g_restore.reset, reset.data(), reset.size());
-  g_restore.reset_length = reset.size();
-
-  // Output caught while the dialogs are up.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  for (int fd : {1, 2}) {
-    if (fd == 2 && !isatty(2)) continue;  // a redirected stderr keeps going
-    int capture = open_capture(fd == 1 ? "stdout" : "stderr");
-    int saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (capture < 0 || saved < 0) {
-      if (capture >= 0) ::close(capture);
-      if (saved >= 0) ::close(saved);
-      continue;
-    }
-    g_restore.saved_fd[fd] = saved;
-    g_restore.captured_fd[fd] = capture;
-    dup2(capture, fd);
-  }
+  // From here on every end of the program gives the terminal back.
+  tty_restore::arm(reset);
 
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -279,16 +185,6 @@ bool TtyDisplay::open(std::string* error) {
     epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
   }
 
-  g_restore.done = false;
-  struct sigaction action {};
-  action.sa_handler = restore_in_signal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kRestoreSignals); ++i) {
-    sigaction(kRestoreSignals[i], nullptr, &old_actions_[i]);
-    // A signal the program was started to ignore (nohup) stays ignored.
-    if (old_actions_[i].sa_handler != SIG_IGN)
-      sigaction(kRestoreSignals[i], &action, nullptr);
-  }
   struct sigaction winch {};
   winch.sa_handler = on_resize;
   winch.sa_flags = SA_RESTART;
@@ -354,7 +250,7 @@ void TtyDisplay::push() {
 bool TtyDisplay::take_resize(InputEvent* event) {
   if (!g_resized.exchange(false)) return false;
   winsize size{};
-  if (ioctl(g_restore.tty_out, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+  if (ioctl(fileno(tty_file_), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
       size.ws_col == 0)
     return false;
   resize_term(size.ws_row, size.ws_col);
@@ -425,10 +321,7 @@ bool TtyDisplay::read_input(InputEvent* event) {
 void TtyDisplay::restore() {
   if (!up_) return;
   up_ = false;
-  // Signals that arrive from here on find the terminal given back already.
-  bool already = g_restore.done.exchange(true);
-  for (std::size_t i = 0; i < std::size(kRestoreSignals); ++i)
-    sigaction(kRestoreSignals[i], &old_actions_[i], nullptr);
+  bool already = !tty_restore::disarm();
   sigaction(SIGWINCH, &old_winch_, nullptr);
   if (!already) {
     std::fputs(kMouseOff, tty_file_);
@@ -437,12 +330,11 @@ void TtyDisplay::restore() {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!already) give_back_output();
+  if (!already) tty_restore::give_back_output();
   delscreen(term_);
   term_ = nullptr;
   fclose(tty_file_);
   tty_file_ = nullptr;
-  g_restore.tty_out = -1;
   for (int* fd : {&tty_in_, &epoll_fd_, &wake_read_, &timer_fd_, &g_wake_write})
     if (*fd >= 0) ::close(*fd), *fd = -1;
   if (g_display == this) g_display = nullptr;
