@@ -60,8 +60,9 @@ void fill(find_record* r, const char* name, std::uint8_t attrib,
   r->wr_time = time;
   r->wr_date = date;
   r->size = size;
+  // An alias has at most 12 characters; the rest of the field stays zero.
   std::memset(r->name, 0, sizeof r->name);
-  std::strncpy(r->name, name, 12);
+  std::memcpy(r->name, name, strnlen(name, sizeof r->name - 1));
 }
 
 // Moves the search on to its next matching entry. Returns 0 with the record

@@ -227,7 +227,9 @@ TEST_F(InputTest, DefaultPaintAsksEachControlsColourAndUsesTheBrush) {
     if (ops.empty() || ops.back() != Op::EndPaint || r.op == Op::Frame) {
       ops.push_back(r.op);
     }
-    if (r.op == Op::Fill) EXPECT_EQ(r.colour, RGB(0, 0, 255));
+    if (r.op == Op::Fill) {
+      EXPECT_EQ(r.colour, RGB(0, 0, 255));
+    }
     if (r.op == Op::Frame) {
       EXPECT_EQ(r.colour, RGB(255, 255, 255));
       EXPECT_EQ(r.colour2, RGB(128, 128, 128));
