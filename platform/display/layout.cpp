@@ -171,7 +171,9 @@ std::string button_cells(const std::string& text, int width) {
   std::string shown = text.substr(0, inner);
   int left = (inner - static_cast<int>(shown.size())) / 2;
   int right = inner - static_cast<int>(shown.size()) - left;
-  return "[" + std::string(left, ' ') + shown + std::string(right, ' ') + "]";
+  std::string cells = "[";
+  cells.append(left, ' ').append(shown).append(right, ' ').push_back(']');
+  return cells;
 }
 
 RECT dialog_units_to_cells(const RECT& units) {

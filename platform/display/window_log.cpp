@@ -52,8 +52,13 @@ std::string c_literal(const std::string& text) {
 std::string format_show_line(const std::string& template_name,
                              const std::string& caption,
                              const std::vector<std::string>& statics) {
-  std::string line = "show " + template_name + " " + c_literal(caption) + ":";
-  for (const std::string& s : statics) line += " " + c_literal(s);
+  std::string line = "show ";
+  line.append(template_name).append(" ").append(c_literal(caption));
+  line.push_back(':');
+  for (const std::string& s : statics) {
+    line += ' ';
+    line += c_literal(s);
+  }
   return line;
 }
 
