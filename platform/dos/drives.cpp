@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/read_ahead.h"
 #include "platform/host.h"
 
 namespace w16::dosfs {
@@ -212,6 +213,7 @@ void reset_drives() {
   dosfs::forget_handles();
   dosfs::forget_searches();
   dosfs::forget_all_listings();
+  dosfs::stop_read_ahead();
   for (auto& d : dosfs::drives) {
     dosfs::close_fd(d);
     d = dosfs::Drive{};

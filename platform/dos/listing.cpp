@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
+#include "platform/dos/read_ahead.h"
 
 namespace w16::dosfs {
 namespace {
@@ -42,18 +43,19 @@ struct QuarterHour {
   std::uint16_t date = 0, hour = 0, minute = 0;
   bool clamped = false;
 };
-QuarterHour quarter_hours[256];
+// One table per thread: listings are also read ahead on worker threads.
+thread_local QuarterHour quarter_hours[256];
 
 // Decides whether an entry is listed and with what. Returns false for what
 // is never listed: other file systems, devices, FIFOs, sockets and links to
 // anything but a regular file (also dangling links and loops).
 bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
-              Raw* raw, bool* denied) {
+              Raw* raw, bool* denied, DosStats* counts) {
   if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
     return false;
   }
   struct stat st;
-  ++dos_stats().entry_stats;
+  ++counts->entry_stats;
   // A link is followed (a link to a regular file shows the file); anything
   // else is looked at itself.
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
@@ -63,7 +65,7 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
     return false;
   }
   if (S_ISLNK(st.st_mode)) {  // DT_UNKNOWN: look again through the link
-    ++dos_stats().entry_stats;
+    ++counts->entry_stats;
     if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
       return false;
     }
@@ -101,11 +103,9 @@ void alias_field(const std::string& alias, char out[11]) {
   }
 }
 
-std::shared_ptr<const Listing> read_listing(const std::string& host_path,
-                                            dev_t drive_dev,
-                                            const struct stat& dir_st,
-                                            bool trusted, int given_fd,
-                                            bool* fd_at_start) {
+std::shared_ptr<const Listing> read_listing(
+    const std::string& host_path, dev_t drive_dev, const struct stat& dir_st,
+    bool trusted, int given_fd, bool* fd_at_start, DosStats* counts) {
   int fd = given_fd;
   if (fd >= 0) {
     bool at_start = fd_at_start != nullptr && *fd_at_start;
@@ -119,7 +119,7 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
   auto close_own = [&] {
     if (fd != given_fd) ::close(fd);
   };
-  ++dos_stats().listings_read;
+  ++counts->listings_read;
   auto listing = std::make_shared<Listing>();
   listing->host_path = host_path;
   to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
@@ -131,7 +131,7 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
 
   std::vector<Raw> raws;
   bool denied = false;
-  alignas(8) static char buffer[64 * 1024];
+  alignas(8) thread_local char buffer[64 * 1024];
   for (;;) {
     ssize_t got = getdents64(fd, buffer, sizeof buffer);
     if (got < 0) {
@@ -150,7 +150,7 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
         continue;
       }
       Raw raw;
-      if (describe(fd, name, d->d_type, drive_dev, &raw, &denied)) {
+      if (describe(fd, name, d->d_type, drive_dev, &raw, &denied, counts)) {
         raws.push_back(std::move(raw));
       }
     }
@@ -194,6 +194,25 @@ std::shared_ptr<const Listing> read_listing(const std::string& host_path,
               return std::strcmp(entries[a].alias, entries[b].alias) < 0;
             });
   return listing;
+}
+
+// A listing read earlier still shows the directory: the same one, with the
+// same change stamp, read after that stamp.
+bool still_current(const Listing& l, const struct stat& st) {
+  return l.trusted && l.dev == st.st_dev && l.ino == st.st_ino &&
+         l.stamp_sec == st.st_mtim.tv_sec && l.stamp_nsec == st.st_mtim.tv_nsec;
+}
+
+// Whether a directory with the stamp in `st`, read after the clock showed
+// `before`, was read after its last change. Stamps come from the coarse
+// clock; a margin of a few ticks keeps a directory changed in the same tick
+// as the reading from being trusted.
+bool stamped_before(const struct stat& st, const struct timespec& before) {
+  constexpr long kMarginNs = 20'000'000;
+  std::int64_t stamp_ns =
+      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
+  std::int64_t before_ns = before.tv_sec * 1'000'000'000ll + before.tv_nsec;
+  return stamp_ns + kMarginNs < before_ns;
 }
 
 }  // namespace
@@ -248,9 +267,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     const Listing& l = **it;
     if (l.host_path != host_path) continue;
-    if (l.trusted && l.dev == st.st_dev && l.ino == st.st_ino &&
-        l.stamp_sec == st.st_mtim.tv_sec &&
-        l.stamp_nsec == st.st_mtim.tv_nsec) {
+    if (still_current(l, st)) {
       auto hit = *it;
       cache.erase(it);
       cache.push_front(hit);
@@ -259,15 +276,20 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
     cache.erase(it);
     break;
   }
-  // Stamps come from the coarse clock; a margin of a few ticks keeps a
-  // directory changed in the same tick as the reading from being trusted.
-  constexpr long kMarginNs = 20'000'000;
-  std::int64_t stamp_ns =
-      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
-  std::int64_t before_ns = before.tv_sec * 1'000'000'000ll + before.tv_nsec;
-  bool trusted = stamp_ns + kMarginNs < before_ns;
-  auto listing =
-      read_listing(host_path, drive_dev, st, trusted, dir_fd, fd_at_start);
+  // A listing read ahead counts as this reading when it passes the same
+  // check as a cached one: the directory is the one read and has not
+  // changed since, and it was read after its last change.
+  DosStats counts;
+  std::shared_ptr<const Listing> listing = take_read_ahead(host_path, &counts);
+  if (listing && still_current(*listing, st)) {
+    ++dos_stats().listings_taken_ahead;
+  } else {
+    counts = DosStats{};
+    listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
+                           dir_fd, fd_at_start, &counts);
+  }
+  dos_stats().listings_read += counts.listings_read;
+  dos_stats().entry_stats += counts.entry_stats;
   if (!listing) return nullptr;
   cache.push_front(listing);
   // Listings that live searches hold stay (each level of a walk holds its
@@ -280,10 +302,44 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
       ++it;
     }
   }
+  if (!lookup) {
+    // A search is about to go through this directory: a walk enters its
+    // subdirectories next, in this order.
+    std::vector<std::string> subdirs;
+    for (const Entry& e : listing->entries) {
+      if ((e.attrib & dos::FA_DIREC) == 0) continue;
+      std::string path = host_path;
+      if (path.empty() || path.back() != '/') path += '/';
+      path += e.host;
+      subdirs.push_back(std::move(path));
+    }
+    if (!subdirs.empty()) read_ahead(std::move(subdirs), drive_dev);
+  }
+  return listing;
+}
+
+std::shared_ptr<const Listing> read_directory(const std::string& host_path,
+                                              dev_t drive_dev,
+                                              DosStats* counts) {
+  struct timespec before;
+  clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  // Never through a link: the walk enters a directory only as itself.
+  int fd = ::open(host_path.c_str(),
+                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  std::shared_ptr<const Listing> listing;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool at_start = true;
+    listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
+                           fd, &at_start, counts);
+  }
+  ::close(fd);
   return listing;
 }
 
 void forget_listing(const std::string& host_path) {
+  forget_read_ahead(host_path);
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if ((*it)->host_path == host_path) {
       cache.erase(it);
@@ -292,7 +348,10 @@ void forget_listing(const std::string& host_path) {
   }
 }
 
-void forget_all_listings() { cache.clear(); }
+void forget_all_listings() {
+  forget_all_read_ahead();
+  cache.clear();
+}
 
 void to_dos_time(std::int64_t seconds, std::uint16_t* time,
                  std::uint16_t* date) {

@@ -43,6 +43,9 @@ struct DosStats {
   std::uint64_t listings_read = 0;  // directories read with getdents
   std::uint64_t entry_stats = 0;    // stats of entries while listing
   std::uint64_t dir_checks = 0;     // stats of directories to validate
+  // Listings used that a worker had read ahead (also counted above: their
+  // reading and their entries' stats, once each, when taken).
+  std::uint64_t listings_taken_ahead = 0;
 };
 DosStats& dos_stats();
 
@@ -52,12 +55,20 @@ DosStats& dos_stats();
 // is an open descriptor of that very directory, read through instead of the
 // path; `*fd_at_start` says whether its position is still at the start (it
 // is false afterwards). For a `lookup` of a name, a listing that a live
-// search holds is taken as it is, unchecked. nullptr (errno set) when the
-// directory cannot be read or searched.
+// search holds is taken as it is, unchecked. A listing read for a search
+// (not a lookup) has its subdirectories read ahead on worker threads, which
+// a later call takes when it passes the cache's check. nullptr (errno set)
+// when the directory cannot be read or searched.
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
                                            dev_t drive_dev, int dir_fd = -1,
                                            bool* fd_at_start = nullptr,
                                            bool lookup = false);
+// Reads the directory `host_path` (opened by its path, never through a
+// link) as get_listing would, without the cache: safe on any thread. Adds
+// its host work to `*counts`. nullptr when it cannot be read.
+std::shared_ptr<const Listing> read_directory(const std::string& host_path,
+                                              dev_t drive_dev,
+                                              DosStats* counts);
 // Drops the cached listing of `host_path` after a change made through us.
 void forget_listing(const std::string& host_path);
 // Drops every cached listing.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/read_ahead.h"
 #include "platform/dos/test_support.h"
 
 namespace w16::dosfs {
@@ -145,7 +146,9 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
     dos::findfirst("*.*", &r, 0x16);
   }
   EXPECT_EQ(cwd(), "C:\\");
-  // Directories held open along the way are let go, however deep.
+  // Directories held open along the way are let go, however deep (the
+  // workers reading ahead hold theirs only while reading).
+  wait_read_ahead_idle();
   EXPECT_LE(open_descriptors(), descriptors + 1);
   reset_drives();
   EXPECT_EQ(open_descriptors(), descriptors);
