@@ -148,8 +148,10 @@ int worker_count(const Pool& p) {
   if (const char* env = std::getenv("W16_READ_AHEAD")) {
     return std::clamp(std::atoi(env), 0, 8);
   }
+  // One worker alone gains nothing: the walk arrives at each directory
+  // while it is still being read.
   unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : int(std::min(3u, cores - 1));
+  return cores < 3 ? 0 : int(std::min(3u, cores - 1));
 }
 
 // A fork waits for the readings under way to end, so that no worker is in

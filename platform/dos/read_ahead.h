@@ -27,7 +27,7 @@ constexpr std::size_t kReadAheadQueue = 1024;
 // in the order a walk enters them) to be read ahead; the most recently
 // queued are read first, the first of `paths` first among them. A path
 // already being read or read is left as it is. Starts the workers on first
-// use: min(3, cores - 1) of them, none on one core; the environment
+// use: min(3, cores - 1) of them, none on one or two cores; the environment
 // variable W16_READ_AHEAD=N sets their number (0: no reading ahead).
 void read_ahead(std::vector<std::string> paths, dev_t drive_dev);
 
