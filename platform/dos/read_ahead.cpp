@@ -6,6 +6,7 @@
 #include "platform/dos/read_ahead.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -151,6 +152,10 @@ int worker_count(const Pool& p) {
   // One worker alone gains nothing: the walk arrives at each directory
   // while it is still being read.
   unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t allowed;  // the processors this process may run on
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    cores = unsigned(CPU_COUNT(&allowed));
+  }
   return cores < 3 ? 0 : int(std::min(3u, cores - 1));
 }
 
