@@ -1,24 +1,11 @@
 // name_list.cpp: writing sorted name lists and archive blocks to the catalog.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "build/run_state.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
-
-namespace {
-
-// The catalog cannot be trusted once a name line is lost, so the run ends
-// here rather than install a catalog with a hole in it.
-[[noreturn]] void abort_on_write_failure() {
-  std::puts("Error writing output file - Aborting program\n");
-  restore_start_dir();
-  std::exit(1);
-}
-
-}  // namespace
 
 void write_name_list(name_record* list, std::uint32_t count) {
   if (count == 0) return;
@@ -30,9 +17,11 @@ void write_name_list(name_record* list, std::uint32_t count) {
     apply_case_rule(list[i].text);
     char text[20];
     format_name(list[i].text, text);
+    // The catalog cannot be trusted once a name line is lost, so the run
+    // ends here rather than install a catalog with a hole in it.
     if (dos::fputs(text, catalog_stream) < 0 ||
         dos::fputs("\n", catalog_stream) < 0) {
-      abort_on_write_failure();
+      end_program_on_write_failure(WRITE_FAILURE_TEXT);
     }
   }
 }
