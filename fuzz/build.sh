@@ -26,18 +26,9 @@ fi
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=all -I"$root")
 
-targets=()
-if [ $# -gt 0 ]; then
-  for t in "$@"; do
-    t="$(basename "$t" .cpp)"
-    [[ "$t" == fuzz_* ]] || t="fuzz_$t"
-    targets+=("$t")
-  done
-else
-  for f in "$root"/fuzz/fuzz_*.cpp; do
-    [ -e "$f" ] && targets+=("$(basename "$f" .cpp)")
-  done
-fi
+# shellcheck source=fuzz/targets.sh
+. "$root/fuzz/targets.sh"
+fuzz_targets "$root" "$@"
 if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz/build.sh: no fuzz targets" >&2
   exit 1

@@ -26,18 +26,9 @@ if ! command -v "${CXX_FUZZ:-clang++}" >/dev/null 2>&1; then
   exit 0
 fi
 
-targets=()
-if [ $# -gt 0 ]; then
-  for t in "$@"; do
-    t="$(basename "$t" .cpp)"
-    [[ "$t" == fuzz_* ]] || t="fuzz_$t"
-    targets+=("$t")
-  done
-else
-  for f in "$root"/fuzz/fuzz_*.cpp; do
-    [ -e "$f" ] && targets+=("$(basename "$f" .cpp)")
-  done
-fi
+# shellcheck source=fuzz/targets.sh
+. "$root/fuzz/targets.sh"
+fuzz_targets "$root" "$@"
 
 "$root/fuzz/build.sh" "$out" "${targets[@]}"
 
