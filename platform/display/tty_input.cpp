@@ -28,6 +28,23 @@ TtyEvent mouse(int button, int x, int y, bool release) {
   return e;
 }
 
+// The cursor key a final byte stands for, the same after ESC O and after
+// CSI; 0 for none.
+WPARAM cursor_key(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return VK_UP;
+    case 'B':
+      return VK_DOWN;
+    case 'C':
+      return VK_RIGHT;
+    case 'D':
+      return VK_LEFT;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void InputDecoder::feed(const char* bytes, std::size_t count) {
@@ -90,25 +107,10 @@ InputDecoder::Parse InputDecoder::parse(TtyEvent* e, std::size_t* used) const {
   }
   if (second == 'O') {
     *used = 3;
-    switch (b[2]) {
-      case 'A':
-        *e = key(VK_UP);
-        return Parse::Event;
-      case 'B':
-        *e = key(VK_DOWN);
-        return Parse::Event;
-      case 'C':
-        *e = key(VK_RIGHT);
-        return Parse::Event;
-      case 'D':
-        *e = key(VK_LEFT);
-        return Parse::Event;
-      case 'M':
-        *e = key(VK_RETURN);
-        return Parse::Event;
-      default:
-        return Parse::Dropped;
-    }
+    WPARAM vk = b[2] == 'M' ? VK_RETURN : cursor_key(b[2]);
+    if (vk == 0) return Parse::Dropped;
+    *e = key(vk);
+    return Parse::Event;
   }
   // CSI.
   if (b[2] == 'M') {  // X10 mouse: three bytes, each offset by 32
@@ -144,19 +146,11 @@ InputDecoder::Parse InputDecoder::parse(TtyEvent* e, std::size_t* used) const {
     *e = mouse(button & 3, x - 1, y - 1, final_byte == 'm');
     return Parse::Event;
   }
+  if (WPARAM vk = cursor_key(final_byte)) {
+    *e = key(vk);
+    return Parse::Event;
+  }
   switch (final_byte) {
-    case 'A':
-      *e = key(VK_UP);
-      return Parse::Event;
-    case 'B':
-      *e = key(VK_DOWN);
-      return Parse::Event;
-    case 'C':
-      *e = key(VK_RIGHT);
-      return Parse::Event;
-    case 'D':
-      *e = key(VK_LEFT);
-      return Parse::Event;
     case 'Z':
       *e = key(VK_TAB, true);
       return Parse::Event;
