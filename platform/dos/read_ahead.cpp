@@ -33,7 +33,8 @@ struct Held {
   bool discard = false;  // forgotten while being read
   std::shared_ptr<const Listing> listing;
   DosStats counts;
-  std::size_t entries = 0;
+  // The entries it holds, counted against kReadAheadEntries once ready.
+  std::size_t entries() const { return listing ? listing->entries.size() : 0; }
 };
 
 struct Pool {
@@ -70,7 +71,7 @@ bool evict_below(Pool& p, std::uint64_t seq) {
     }
   }
   if (last == p.held.end() || last->second.seq >= seq) return false;
-  p.ready_entries -= last->second.entries;
+  p.ready_entries -= last->second.entries();
   p.held.erase(last);
   ++p.stats.dropped;
   return true;
@@ -132,9 +133,8 @@ void work(Pool* p) {
     } else {
       it->second.reading = false;
       it->second.counts = counts;
-      it->second.entries = listing ? listing->entries.size() : 0;
       it->second.listing = std::move(listing);
-      p->ready_entries += it->second.entries;
+      p->ready_entries += it->second.entries();
       while (p->ready_entries > kReadAheadEntries &&
              evict_below(*p, ~std::uint64_t(0))) {
       }
@@ -240,9 +240,9 @@ std::shared_ptr<const Listing> take_read_ahead(const std::string& path,
     it = p.held.find(path);
   }
   if (it == p.held.end() || it->second.discard) return nullptr;
+  p.ready_entries -= it->second.entries();
   auto listing = std::move(it->second.listing);
   *counts = it->second.counts;
-  p.ready_entries -= it->second.entries;
   p.held.erase(it);
   p.work.notify_all();  // room for another
   return listing;
@@ -257,7 +257,7 @@ void forget_read_ahead(const std::string& path) {
   if (it->second.reading) {
     it->second.discard = true;
   } else {
-    p.ready_entries -= it->second.entries;
+    p.ready_entries -= it->second.entries();
     p.held.erase(it);
   }
 }
