@@ -22,9 +22,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/host.h"
+#include "platform/kernel/profile.h"
+#include "platform/kernel/profile_store.h"
 #include "resources/resources.h"
 
 namespace {
@@ -46,45 +50,21 @@ std::string home_directory() {
   return "/";
 }
 
-// mkdir -p; true when the directory exists afterwards.
-bool make_directories(const std::string& path) {
-  if (is_directory(path)) return true;
-  std::string::size_type slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 &&
-      !make_directories(path.substr(0, slash))) {
-    return false;
-  }
-  return ::mkdir(path.c_str(), 0755) == 0 || is_directory(path);
-}
-
-std::string trim(const std::string& s) {
-  std::string::size_type a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return "";
-  std::string::size_type b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
-// The [Drives] section of W16.INI: letter -> host directory. A file that is
-// missing gives no map; lines that are not `X=DIR` are passed over.
+// The [Drives] section of W16.INI: letter -> host directory, the first line
+// of a letter being the one read. A missing file gives no map; keys that are
+// not one letter are passed over; a file that cannot be read is an error.
 std::map<char, std::string> read_drive_map(const std::string& ini_path) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string error;
+  if (!w16::read_profile_section(ini_path, "Drives", &entries, &error)) {
+    fail(error);
+  }
   std::map<char, std::string> map;
-  std::ifstream in(ini_path);
-  std::string line;
-  bool in_drives = false;
-  while (std::getline(in, line)) {
-    line = trim(line);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      std::string name = trim(line.substr(1, line.find(']') - 1));
-      in_drives = strcasecmp(name.c_str(), "Drives") == 0;
-      continue;
-    }
-    std::string::size_type eq = line.find('=');
-    if (!in_drives || eq == std::string::npos) continue;
-    std::string key = trim(line.substr(0, eq));
+  for (const auto& [key, value] : entries) {
     if (key.size() != 1) continue;
-    map[static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])))] =
-        trim(line.substr(eq + 1));
+    map.emplace(
+        static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))),
+        value);
   }
   return map;
 }
@@ -157,8 +137,11 @@ std::string read_script(const std::string& source) {
     text << std::cin.rdbuf();
     return text.str();
   }
+  if (is_directory(source)) {
+    fail("cannot read input script " + source + ": " + std::strerror(EISDIR));
+  }
   std::ifstream in(source, std::ios::binary);
-  if (!in || is_directory(source)) {
+  if (!in) {
     fail("cannot read input script " + source + ": " + std::strerror(errno));
   }
   text << in.rdbuf();
@@ -186,9 +169,9 @@ int main(int argc, char** argv) {
         (xdg && *xdg ? std::string(xdg) : home_directory() + "/.config") +
         "/w16";
   }
-  if (!make_directories(platform_dir)) {
-    fail("cannot create platform directory " + platform_dir + ": " +
-         std::strerror(errno));
+  if (std::string error;
+      !w16::profile::make_directories(platform_dir, &error)) {
+    fail("cannot create platform directory: " + error);
   }
   w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
                                                    : o.windows_dir);

@@ -86,6 +86,8 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--input " + path("none.txt"), "vururedu: cannot read input script " +
                                           path("none.txt") +
                                           ": No such file or directory\n"},
+      {"--input " + dir_,
+       "vururedu: cannot read input script " + dir_ + ": Is a directory\n"},
       {"--input " + path("bad.txt"), "vururedu: script " + path("bad.txt") +
                                          ": line 2: unknown event 'hop'\n"},
       {"--log " + path("none/log"), "vururedu: cannot open log " +
@@ -183,6 +185,18 @@ TEST_F(CommandLineTest, DrivesComeFromW16IniUnlessGiven) {
   EXPECT_NE(bad.err.find("drive D"), std::string::npos) << bad.err;
   Outcome good = run(common() + " --input s");
   EXPECT_EQ(good.status, 0) << good.err;
+  // A byte-order mark is no part of the first line; the first line of a
+  // letter is the one read, as for every profile.
+  ASSERT_EQ(std::system(("mkdir -p '" + path("c") + "'").c_str()), 0);
+  write("home/w16/W16.INI", "\xEF\xBB\xBF[Drives]\nd=" + path("missing") +
+                                "\nD=" + path("c") + "\n");
+  Outcome first = run("--display headless --input s");
+  EXPECT_EQ(first.status, 2);
+  EXPECT_NE(first.err.find("drive D"), std::string::npos) << first.err;
+  write("home/w16/W16.INI", "\xEF\xBB\xBF[Drives]\nD=" + path("c") +
+                                "\nd=" + path("missing") + "\n");
+  Outcome second = run("--display headless --input s");
+  EXPECT_EQ(second.status, 0) << second.err;
 }
 
 }  // namespace
