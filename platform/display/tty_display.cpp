@@ -278,8 +278,11 @@ bool TtyDisplay::read_input(InputEvent* event) {
   }
   char bytes[256];
   ssize_t n;
-  while ((n = ::read(tty_in_, bytes, sizeof bytes)) > 0)
+  bool fed = false;
+  while ((n = ::read(tty_in_, bytes, sizeof bytes)) > 0) {
     decoder_.feed(bytes, static_cast<std::size_t>(n));
+    fed = true;
+  }
   TtyEvent e;
   while (decoder_.next(&e)) {
     switch (e.kind) {
@@ -309,11 +312,15 @@ bool TtyDisplay::read_input(InputEvent* event) {
         break;
     }
   }
-  if (decoder_.escape_pending() && !timer_armed_ && timer_fd_ >= 0) {
+  // A sequence begun and not ended gets the delay from its newest byte; the
+  // timer is stopped once none waits, so it never cuts short one that
+  // begins later.
+  bool pending = decoder_.escape_pending();
+  if (timer_fd_ >= 0 && (pending ? fed || !timer_armed_ : timer_armed_)) {
     itimerspec when{};
-    when.it_value.tv_nsec = kEscapeDelayNs;
+    if (pending) when.it_value.tv_nsec = kEscapeDelayNs;
     timerfd_settime(timer_fd_, 0, &when, nullptr);
-    timer_armed_ = true;
+    timer_armed_ = pending;
   }
   return false;
 }
