@@ -2,14 +2,15 @@
 // refresh of its fields.
 #include "build/progress_dialog.h"
 
+#include <array>
+#include <cstddef>
+
 #include "build/drive_loop.h"
 #include "build/run_state.h"
 #include "resources/dialogs.h"
-#include "three_d/three_d.h"
+#include "shell/shell.h"
 
 namespace {
-
-constexpr UINT kFinishTimer = 1;
 
 void start_run(HWND dialog) {
   build_progress.abort_requested = 0;
@@ -22,16 +23,23 @@ void start_run(HWND dialog) {
   PostMessage(dialog, WM_BUILDSTART, 0, 0);
 }
 
-void draw_3d(HWND dialog) {
-  three_d_paint_dialog(dialog, 0);
-  for (int id = ID_DRIVE_LABEL; id <= ID_ARCS_FIELD; ++id) {
-    three_d_frame_control(dialog, static_cast<INT16>(id), 1, 2);
+// Every label and field, 201 to 216, gets its frame.
+constexpr auto kFrames = [] {
+  std::array<INT16, ID_ARCS_FIELD - ID_DRIVE_LABEL + 1> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = static_cast<INT16>(ID_DRIVE_LABEL + i);
   }
-}
+  return ids;
+}();
 
 }  // namespace
 
 BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  BOOL result = 0;
+  if (follow_paint_rule(dialog, message, wparam, kFrames.data(),
+                        static_cast<int>(kFrames.size()), &result)) {
+    return result;
+  }
   switch (message) {
     case WM_INITDIALOG:
       start_run(dialog);
@@ -53,14 +61,6 @@ BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_TIMER:
       KillTimer(dialog, kFinishTimer);
       report_build_done();
-      return 1;
-    case WM_PAINT:
-      PostMessage(dialog, WM_DRAW3D, 0, 0);
-      return 0;
-    case WM_CTLCOLOR:
-      return static_cast<BOOL>(three_d_control_colour(dialog, wparam));
-    case WM_DRAW3D:
-      draw_3d(dialog);
       return 1;
     default:
       return 0;
