@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kDriveIndexes = 24;  // C: .. Z:
 constexpr int kFirstDrive = 3;     // C:
-constexpr UINT kFinishTimer = 1;
 constexpr UINT kFinishPause = 1000;
 
 bool aborted() { return build_progress.abort_requested != 0; }
@@ -30,8 +29,7 @@ void walk_drive(int index) {
   dos::chdir("\\");
   walk_tree(on_directory, on_file, "*.*");
   if (aborted()) return;
-  write_name_list(dir_names.data(), dir_name_count);
-  dir_name_count = 0;
+  flush_dir_names();
   dos::chdir(saved);
 }
 

@@ -4,6 +4,10 @@
 
 #include "platform/win16.h"
 
+// The timer of the one-second pause after a completed run: finish_run starts
+// it, the dialog's WM_TIMER ends it.
+inline constexpr UINT kFinishTimer = 1;
+
 // WM_INITDIALOG resets the run's counters and posts WM_BUILDSTART, whose
 // handling runs the whole build (walk_drives, then finish_run). Cancel (220)
 // asks the walk to stop while walk_drives has not returned; WM_CLOSE does

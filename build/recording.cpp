@@ -30,13 +30,17 @@ void show_directory(const char* path) {
 
 }  // namespace
 
+void flush_dir_names() {
+  write_name_list(dir_names.data(), dir_name_count);
+  dir_name_count = 0;
+}
+
 INT16 on_directory(INT16 code, const char* path) {
   if (code != 1) return 0;
   ++build_progress.dirs_total;
   if (build_progress.display_suspended == 0) show_directory(path);
 
-  write_name_list(dir_names.data(), dir_name_count);
-  dir_name_count = 0;
+  flush_dir_names();
 
   char line[kLineSize];
   std::size_t length = std::strlen(path);

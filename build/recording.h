@@ -11,6 +11,9 @@
 // Names of the current directory's files, in the order met; grows as needed.
 extern NameTable dir_names;
 extern std::uint32_t dir_name_count;
+// Writes the gathered names of the directory last entered, sorted, and
+// starts the next directory's names.
+void flush_dir_names();
 
 // Code 1: counts and shows the directory, flushes the previous directory's
 // names and writes the directory line. Returns 0.
