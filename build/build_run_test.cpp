@@ -184,6 +184,52 @@ TEST_F(BuildRunTest, CancelDuringTheSecondDriveSkipsTheThird) {
   EXPECT_EQ(dos::getdisk(), 4) << "an aborted run restores nothing";
 }
 
+TEST(BuildRunPathTest, CatalogPathsWithoutDriveOrRootStayWhereTheRunBegan) {
+  // The run begins on Y:\ (the catalog's directory) and walks C: and D:;
+  // D:\ holds a file named like the temporary catalog. The catalog is
+  // installed on Y:, or after a Cancel at D:'s first file the temporary
+  // catalog there is deleted, D:'s file left alone.
+  struct Case {
+    const char* temp_path;
+    const char* path;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"\\XWTEMP.TMP", "\\NEBRO.DAT", false},
+      {"XWTEMP.TMP", "NEBRO.DAT", false},
+      {"Y:XWTEMP.TMP", "Y:NEBRO.DAT", false},
+      {"\\XWTEMP.TMP", "\\NEBRO.DAT", true},
+      {"XWTEMP.TMP", "NEBRO.DAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.temp_path) + (c.cancel ? ", cancelled" : ""));
+    RunFixture f;
+    make_dirs(f.host("ONLY/DIRS"));
+    std::string d = f.map_drive('D', "d");
+    write_file(d + "/XWTEMP.TMP", "not ours");
+    f.choose("CD");
+    f.set_catalog("previous\r\n");
+    std::strcpy(build_options.temp_catalog_path, c.temp_path);
+    std::strcpy(build_options.catalog_path, c.path);
+    if (c.cancel) {
+      f.on_created = [](HWND progress) {
+        PostMessage(progress, WM_COMMAND, ID_BUILD_CANCEL, 0);
+      };
+    }
+    dos::setdisk(25);
+    ASSERT_EQ(dos::chdir("\\"), 0);
+    ASSERT_TRUE(f.run_build());
+    EXPECT_EQ(f.reported_aborted(), c.cancel);
+    EXPECT_EQ(f.catalog(), c.cancel
+                               ? "previous\r\n"
+                               : crlf_lines({"(Dir)C:\\", "(Dir)C:\\ONLY\\",
+                                             "(Dir)C:\\ONLY\\DIRS\\",
+                                             "(Dir)D:\\", "Xwtemp.Tmp"}));
+    EXPECT_FALSE(f.temp_catalog_exists());
+    EXPECT_TRUE(std::filesystem::exists(d + "/XWTEMP.TMP"));
+  }
+}
+
 TEST_F(BuildRunTest, CancelDuringThePauseChangesNothing) {
   // Without files the walk handles no message, so the scripted click is
   // delivered once WM_BUILDSTART has returned: during the pause.

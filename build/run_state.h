@@ -39,8 +39,9 @@ extern std::uint16_t start_drive;
 extern char start_dir[80];
 
 // Opens the temporary catalog with its 4096-byte buffer and saves the start
-// drive and directory. Returns false (and does nothing else) when it cannot
-// be opened. A current directory whose path does not fit start_dir is saved
+// drive and directory. A catalog path without its drive or its root is made
+// full first, from the current drive and directories. Returns false (and
+// does nothing else) when it cannot be opened. A current directory whose path does not fit start_dir is saved
 // as the root of its drive.
 bool begin_run();
 // Makes the start drive and directory current again.
