@@ -81,12 +81,10 @@ INT16 run_modal(const DialogTemplate* tmpl, HWND owner, DLGPROC proc,
   if (w) {
     HWND h = w->handle;
     result = modal_loop(h);
+    if (reenable) EnableWindow(owner, TRUE);
     if (Window* again = get(h)) destroy_window(again);
-  }
-  if (reenable) EnableWindow(owner, TRUE);
-  Window* o = get(owner);
-  if (o && (state().focus == 0 || !get(state().focus))) {
-    set_focus_to(get(o->last_focus) ? o->last_focus : owner);
+  } else if (reenable) {
+    EnableWindow(owner, TRUE);
   }
   return result;
 }
@@ -322,7 +320,15 @@ void EndDialog(HWND dialog, INT16 result) {
   if (!w || !w->top_level) return;
   w->result = result;
   w->ended = true;
-  ShowWindow(dialog, SW_HIDE);
+  if (w->modal) {
+    // Hidden now; the focus moves when the modal loop has ended, enabled
+    // the owner again and destroyed the dialog, so that it goes back to the
+    // owner rather than to whatever else is shown.
+    w->visible = false;
+    notify_windows_changed();
+  } else {
+    ShowWindow(dialog, SW_HIDE);
+  }
 }
 
 BOOL DestroyWindow(HWND window) {

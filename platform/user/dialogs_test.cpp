@@ -98,6 +98,21 @@ TEST_F(DialogsTest, OwnerDisabledBeforeStaysDisabledAfter) {
   EXPECT_EQ(DialogBox(1, "MAIN", 0, recording_proc), 1);
 }
 
+TEST_F(DialogsTest, FocusGoesBackToTheOwnerOfAClosedBox) {
+  // A box owned by a modeless dialog over another modeless dialog, as a
+  // notice during a build: afterwards the focus is where it was, in the
+  // box's owner, not in the other dialog.
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND progress = CreateDialog(1, "PROGRESS", main, recording_proc);
+  ASSERT_NE(main, 0);
+  ASSERT_NE(progress, 0);
+  SetFocus(GetDlgItem(progress, IDCANCEL));
+  script("click 1\n");
+  EXPECT_EQ(MessageBox(progress, "text", "caption", MB_OK), IDOK);
+  EXPECT_EQ(GetFocus(), GetDlgItem(progress, IDCANCEL));
+  EXPECT_TRUE(IsWindowEnabled(progress));
+}
+
 TEST_F(DialogsTest, DefaultHandlingOfCloseSendsCancel) {
   on("MAIN", end_on_command);
   script("close MAIN\n");
