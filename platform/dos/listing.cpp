@@ -255,7 +255,6 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
-  ++dos_stats().dir_checks;
   if ((dir_fd >= 0 ? ::fstat(dir_fd, &st) : ::stat(host_path.c_str(), &st)) !=
       0) {
     return nullptr;
@@ -302,7 +301,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
       ++it;
     }
   }
-  if (!lookup) {
+  if (!lookup && read_ahead_on()) {
     // A search is about to go through this directory: a walk enters its
     // subdirectories next, in this order.
     std::vector<std::string> subdirs;

@@ -50,6 +50,7 @@ struct Pool {
   bool pausing = false;   // a fork is waiting for the readings to end
   bool disabled = false;  // in a child process after fork
   int wanted = -1;
+  int workers = -1;  // how many to start, settled at first use
   std::vector<std::thread> threads;
   ReadAheadStats stats;
 };
@@ -186,7 +187,8 @@ void at_exit() { stop_read_ahead(); }
 bool started(Pool& p) {
   if (p.disabled || p.stopping) return false;
   if (!p.threads.empty()) return true;
-  int count = worker_count(p);
+  if (p.workers < 0) p.workers = worker_count(p);
+  const int count = p.workers;
   if (count <= 0) return false;
   static bool hooked = false;
   if (!hooked) {
@@ -205,6 +207,11 @@ bool started(Pool& p) {
 }
 
 }  // namespace
+
+bool read_ahead_on() {
+  std::lock_guard<std::mutex> lock(pool->mu);
+  return started(*pool);
+}
 
 void read_ahead(std::vector<std::string> paths, dev_t drive_dev) {
   Pool& p = *pool;
@@ -301,6 +308,7 @@ void set_read_ahead_workers(int count) {
   stop_read_ahead();
   std::lock_guard<std::mutex> lock(pool->mu);
   pool->wanted = count;
+  pool->workers = -1;
 }
 
 void wait_read_ahead_idle() {

@@ -30,6 +30,9 @@ constexpr std::size_t kReadAheadQueue = 1024;
 // use: min(3, cores - 1) of them, none on one or two cores; the environment
 // variable W16_READ_AHEAD=N sets their number (0: no reading ahead).
 void read_ahead(std::vector<std::string> paths, dev_t drive_dev);
+// Whether listings are read ahead at all (starting the workers if need be),
+// so that a caller builds no paths for nothing.
+bool read_ahead_on();
 
 // The listing read ahead for `path`, removed from the held ones, or nullptr
 // when there is none (a path still waiting is taken off the queue: the
