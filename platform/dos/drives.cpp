@@ -149,8 +149,6 @@ const std::string& drive_root(int drive) {
   return mapped(drive) ? drives[drive].root : none;
 }
 
-dev_t drive_dev(int drive) { return mapped(drive) ? drives[drive].dev : 0; }
-
 std::string host_path(const DirRef& dir) {
   std::string out = drive_root(dir.drive);
   for (const Component& c : dir.path) {

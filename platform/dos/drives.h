@@ -26,8 +26,6 @@ struct DirRef {
 
 // The host path of the root of `drive` ("" when it is not mapped).
 const std::string& drive_root(int drive);
-// The file system of a mapped drive.
-dev_t drive_dev(int drive);
 std::string host_path(const DirRef& dir);
 // The listing of a directory, or nullptr; `lookup` as for get_listing.
 std::shared_ptr<const Listing> listing_of(const DirRef& dir,

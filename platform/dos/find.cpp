@@ -15,9 +15,9 @@
 namespace w16::dosfs {
 namespace {
 
+// A search's state: live while it holds its listing.
 struct Slot {
   std::uint16_t generation = 0;
-  bool live = false;
   bool is_root = false;
   std::shared_ptr<const Listing> listing;
 };
@@ -40,7 +40,6 @@ void put(find_record* r, int at, T v) {
 }
 
 void free_slot(std::uint16_t n) {
-  slots[n].live = false;
   slots[n].listing.reset();
   ++slots[n].generation;  // records that still name it find nothing
   free_slots.push_back(n);
@@ -70,7 +69,7 @@ void fill(find_record* r, const char* name, std::uint8_t attrib,
 int advance(find_record* r, int end_code) {
   std::uint16_t n = get<std::uint16_t>(r, kSlotAt);
   std::uint16_t generation = get<std::uint16_t>(r, kGenerationAt);
-  if (n >= slots.size() || !slots[n].live ||
+  if (n >= slots.size() || !slots[n].listing ||
       slots[n].generation != generation) {
     return dos::ENMFILE;
   }
@@ -140,7 +139,6 @@ int findfirst(const char* pattern, find_record* record, int attrib) {
     slots.emplace_back();
   }
   Slot& slot = slots[n];
-  slot.live = true;
   slot.is_root = dir.path.empty();
   slot.listing = std::move(listing);
   put<std::uint8_t>(record, kDriveAt, std::uint8_t(dir.drive));

@@ -42,7 +42,6 @@ struct Listing {
 struct DosStats {
   std::uint64_t listings_read = 0;  // directories read with getdents
   std::uint64_t entry_stats = 0;    // stats of entries while listing
-  std::uint64_t dir_checks = 0;     // stats of directories to validate
   // Listings used that a worker had read ahead (also counted above: their
   // reading and their entries' stats, once each, when taken).
   std::uint64_t listings_taken_ahead = 0;
