@@ -36,6 +36,21 @@ int fsync_path(const std::string& host, int flags) {
   return rc;
 }
 
+// Renames `from` to the new name `to`, never over a host entry of that name:
+// the host may hold one that is not listed (a FIFO, a link to a directory).
+// Where the file system cannot refuse a replacement itself, the name is
+// looked at first.
+int rename_to_new(const std::string& from, const std::string& to) {
+  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                       RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return -1;
+    rc = ::rename(from.c_str(), to.c_str());
+  }
+  return rc;
+}
+
 }  // namespace
 
 bool resolve_target(const char* path, Target* out) {
@@ -165,15 +180,7 @@ int rename(const char* from, const char* to) {
   if (!resolve_target(from, &a) || !a.exists) return -1;
   if (!resolve_target(to, &b) || b.exists) return -1;
   if (a.dir.drive != b.dir.drive) return -1;
-  // The host may hold an unlisted entry of the new name (a FIFO, a link to
-  // a directory): the rename must not replace it either.
-  int rc = ::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD, b.host.c_str(),
-                       RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    struct stat st;
-    if (::lstat(b.host.c_str(), &st) == 0 || errno != ENOENT) return -1;
-    rc = ::rename(a.host.c_str(), b.host.c_str());
-  }
+  int rc = rename_to_new(a.host, b.host);
   forget_listing(a.dir_host);
   forget_listing(b.dir_host);
   return rc == 0 ? 0 : -1;
@@ -197,10 +204,8 @@ int replace_file(const char* from, const char* to) {
     // Only a regular file (or a link to one) is replaced.
     if (::stat(b.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   }
-  // A new name must not take the place of an unlisted host entry.
   int rc = b.exists ? ::rename(a.host.c_str(), b.host.c_str())
-                    : ::renameat2(AT_FDCWD, a.host.c_str(), AT_FDCWD,
-                                  b.host.c_str(), RENAME_NOREPLACE);
+                    : rename_to_new(a.host, b.host);
   forget_listing(a.dir_host);
   forget_listing(b.dir_host);
   if (rc != 0) return -1;
