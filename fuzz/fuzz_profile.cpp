@@ -22,7 +22,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
+bool same_trimmed_name(std::string_view a, std::string_view b) {
   a = trim(a);
   b = trim(b);
   if (a.size() != b.size()) return false;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const auto read_back = lookup(out, section, key);
   check(read_back && *read_back == trim(value));
   check(set_value(out, section, key, value) == out);
-  if (!same_name(key, other_key)) {
+  if (!same_trimmed_name(key, other_key)) {
     check(lookup(out, section, other_key) == before);
   }
 

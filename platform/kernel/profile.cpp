@@ -16,17 +16,6 @@
 namespace w16 {
 namespace {
 
-bool same_name(const char* a, std::string_view b) {
-  std::size_t i = 0;
-  for (; a[i] != '\0' && i < b.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return a[i] == '\0' && i == b.size();
-}
-
 bool is_bare(std::string_view file_name) {
   return file_name.find('/') == std::string_view::npos;
 }
@@ -44,7 +33,7 @@ std::string profile_host_path(std::string_view file_name) {
   if (!listing) return path;
   std::string found;
   while (dirent* entry = readdir(listing)) {
-    if (same_name(entry->d_name, file_name)) {
+    if (profile::same_name(entry->d_name, file_name)) {
       found = entry->d_name;
       break;
     }

@@ -30,14 +30,6 @@ std::string_view trim(std::string_view s, bool with_cr) {
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 void classify(std::string_view text, Line& line, bool first) {
   std::size_t p = line.begin;
   if (first && text.substr(p, 3) == "\xEF\xBB\xBF") p += 3;
@@ -102,6 +94,14 @@ void for_each_key(const std::vector<Line>& lines, std::string_view section,
 }
 
 }  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 std::optional<std::string> lookup(std::string_view text,
                                   std::string_view section,

@@ -30,6 +30,9 @@ std::optional<std::string> lookup(std::string_view text,
 std::vector<std::pair<std::string, std::string>> section_entries(
     std::string_view text, std::string_view section);
 
+// Whether two names are the same without regard to ASCII case.
+bool same_name(std::string_view a, std::string_view b);
+
 // Whether set_value can store these names and value so that lookup finds
 // them again: names not empty after trimming; no CR or LF anywhere; no ']' in
 // a section name; no '=' in a key, nor a key that starts with '[' or ';'.
