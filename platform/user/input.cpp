@@ -33,6 +33,30 @@ Window* click_target(int id, bool* blocked) {
   return nullptr;
 }
 
+// The window that a key goes to: the focused one, when both it and its
+// top-level window take input. nullptr otherwise, with the reason in *why
+// when `why` is given.
+Window* key_target(std::string* why) {
+  Window* f = get(state().focus);
+  Window* t = top_of(state().focus);
+  if (!f || !t) {
+    if (why) *why = "no window has the focus";
+    return nullptr;
+  }
+  if (!usable(t) || !f->enabled) {
+    if (why) *why = "the focused window is disabled";
+    return nullptr;
+  }
+  return f;
+}
+
+void key_message(const Window* to, WPARAM vk, bool shift, MSG* msg) {
+  msg->hwnd = to->handle;
+  msg->message = WM_KEYDOWN;
+  msg->wParam = vk;
+  msg->lParam = shift ? kKeyShift : 0;
+}
+
 // What the next scripted event would deliver, or why it cannot yet.
 bool script_message(const ScriptEvent& e, MSG* msg, std::string* why) {
   *msg = MSG{};
@@ -52,20 +76,9 @@ bool script_message(const ScriptEvent& e, MSG* msg, std::string* why) {
       return true;
     }
     case ScriptEvent::Kind::Key: {
-      Window* f = get(state().focus);
-      Window* t = top_of(state().focus);
-      if (!f || !t) {
-        *why = "no window has the focus";
-        return false;
-      }
-      if (!usable(t) || !f->enabled) {
-        *why = "the focused window is disabled";
-        return false;
-      }
-      msg->hwnd = f->handle;
-      msg->message = WM_KEYDOWN;
-      msg->wParam = e.vk;
-      msg->lParam = e.shift ? kKeyShift : 0;
+      Window* f = key_target(why);
+      if (!f) return false;
+      key_message(f, e.vk, e.shift, msg);
       return true;
     }
     case ScriptEvent::Kind::Close:
@@ -153,12 +166,9 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
   msg->pt = e.at;
   switch (e.kind) {
     case InputEvent::Kind::Key: {
-      Window* f = get(s.focus);
-      if (!f || !f->enabled || !usable(top_of(s.focus))) return false;
-      msg->hwnd = f->handle;
-      msg->message = WM_KEYDOWN;
-      msg->wParam = e.vk;
-      msg->lParam = e.shift ? kKeyShift : 0;
+      Window* f = key_target(nullptr);
+      if (!f) return false;
+      key_message(f, e.vk, e.shift, msg);
       return true;
     }
     case InputEvent::Kind::Click:

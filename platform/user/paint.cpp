@@ -122,11 +122,7 @@ void default_paint(Window* w) {
 
 void paint_iconic(Window* w) {
   HWND h = w->handle;
-  const ResourceDirectory* r = state().resources;
-  const IconResource* icon = nullptr;
-  if (w->class_icon && r && w->class_icon <= r->icon_count) {
-    icon = r->icons[w->class_icon - 1];
-  }
+  const IconResource* icon = class_icon_of(w);
   if (w->class_icon) {
     HDC dc = GetDC(h);
     SendMessage(h, WM_ICONERASEBKGND, dc, 0);

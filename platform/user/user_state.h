@@ -104,6 +104,8 @@ void notify_windows_changed();
 void set_focus_to(HWND window);
 bool is_descendant(HWND window, HWND top);
 bool is_shown(const Window* w);  // visible, not hidden by an iconic owner
+// The icon of the window's class (SetClassWord), or nullptr for none.
+const IconResource* class_icon_of(const Window* w);
 void log_show(Window* w);
 void log_hide(Window* w);
 void minimize(Window* w);
@@ -134,7 +136,6 @@ bool decode_hardware(const InputEvent& event, MSG* msg);
 // Reason why the next scripted event cannot be delivered ("" when it can or
 // when there is none).
 std::string script_block_reason();
-bool script_exhausted();
 std::uint64_t input_wake_time();  // next script `wait` deadline, or 0
 
 // Messages.

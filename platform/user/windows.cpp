@@ -71,6 +71,12 @@ bool is_descendant(HWND window, HWND top) {
   return false;
 }
 
+const IconResource* class_icon_of(const Window* w) {
+  const ResourceDirectory* r = state().resources;
+  if (!w->class_icon || !r || w->class_icon > r->icon_count) return nullptr;
+  return r->icons[w->class_icon - 1];
+}
+
 bool is_shown(const Window* w) {
   if (!w || !w->alive || !w->visible) return false;
   if (!w->top_level) return is_shown(get(w->owner));
@@ -110,14 +116,7 @@ void notify_windows_changed() {
     bool visible = is_shown(w);
     if (visible && !w->logged) log_show(w);
     if (!visible && w->logged) log_hide(w);
-    if (visible) {
-      const IconResource* icon = nullptr;
-      if (w->class_icon && s.resources &&
-          w->class_icon <= s.resources->icon_count) {
-        icon = s.resources->icons[w->class_icon - 1];
-      }
-      shown.push_back({h, w->layout, w->iconic, icon});
-    }
+    if (visible) shown.push_back({h, w->layout, w->iconic, class_icon_of(w)});
   }
   screen().windows_changed(shown);
 }
@@ -140,16 +139,15 @@ void set_focus_to(HWND window) {
 // The window to take the focus when `gone` (a top-level window) loses it.
 static HWND focus_after(Window* gone) {
   State& s = state();
+  auto focus_in = [](const Window* w) {
+    return get(w->last_focus) ? w->last_focus : w->handle;
+  };
   for (Window* o = get(gone->owner); o; o = get(o->owner)) {
-    if (is_shown(o) && o->enabled) {
-      return get(o->last_focus) ? o->last_focus : o->handle;
-    }
+    if (is_shown(o) && o->enabled) return focus_in(o);
   }
   for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
     Window* w = get(*it);
-    if (w && w != gone && is_shown(w) && w->enabled) {
-      return get(w->last_focus) ? w->last_focus : w->handle;
-    }
+    if (w && w != gone && is_shown(w) && w->enabled) return focus_in(w);
   }
   return 0;
 }
@@ -197,16 +195,9 @@ void destroy_window(Window* w) {
 void minimize(Window* w) {
   if (w->iconic) return;
   w->iconic = true;
+  // Focus in its controls or in a window it owns goes to the iconic window.
   if (is_descendant(state().focus, w->handle) && state().focus != w->handle) {
     set_focus_to(w->handle);
-  }
-  // Focus in an owned window goes to the iconic owner.
-  for (HWND z : state().z_order) {
-    Window* o = get(z);
-    if (o && o != w && is_descendant(z, w->handle) &&
-        is_descendant(state().focus, z)) {
-      set_focus_to(w->handle);
-    }
   }
   w->invalid = true;
   notify_windows_changed();
