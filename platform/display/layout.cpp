@@ -161,9 +161,12 @@ DialogCells layout_dialog(const DialogTemplate& dialog) {
   return out;
 }
 
+const char* check_box_mark(int state) {
+  return state == 1 ? "[X]" : state == 2 ? "[\u2591]" : "[ ]";
+}
+
 std::string check_box_cells(int state, const std::string& text) {
-  const char* mark = state == 1 ? "[X] " : state == 2 ? "[\u2591] " : "[ ] ";
-  return mark + text;
+  return std::string(check_box_mark(state)) + " " + text;
 }
 
 std::string button_cells(const std::string& text, int width) {

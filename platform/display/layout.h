@@ -48,6 +48,8 @@ CellKind cell_kind(const ControlTemplate& control);
 // is given room for ten digits.
 DialogCells layout_dialog(const DialogTemplate& dialog);
 
+// The box of a check box: "[X]", "[ ]", greyed (state 2) "[░]".
+const char* check_box_mark(int state);
 // The cells of a check box: "[X] C", "[ ] C", greyed (state 2) "[░] C".
 std::string check_box_cells(int state, const std::string& text);
 // A push button filling `width` cells: "[  Ok  ]" (the text centred; a text

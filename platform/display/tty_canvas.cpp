@@ -33,12 +33,6 @@ std::uint8_t palette_index(COLORREF colour) {
   return static_cast<std::uint8_t>(best);
 }
 
-COLORREF palette_colour(std::uint8_t index) {
-  const Rgb& c = kPalette[index & 15];
-  return RGB(static_cast<BYTE>(c.r), static_cast<BYTE>(c.g),
-             static_cast<BYTE>(c.b));
-}
-
 std::u32string utf8_to_u32(const std::string& text) {
   std::u32string out;
   std::size_t i = 0;
@@ -123,14 +117,6 @@ void Canvas::fill(const RECT& rect, char32_t glyph, CellStyle style) {
       at(x, y) = Cell{glyph, style};
 }
 
-void Canvas::restyle(const RECT& rect, CellStyle style) {
-  for (int y = std::max<int>(rect.top, clip_.top);
-       y < std::min<int>(rect.bottom, clip_.bottom); ++y)
-    for (int x = std::max<int>(rect.left, clip_.left);
-         x < std::min<int>(rect.right, clip_.right); ++x)
-      at(x, y).style = style;
-}
-
 int Canvas::text(int x, int y, const std::u32string& text, CellStyle style) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     int cx = x + static_cast<int>(i);
@@ -165,12 +151,6 @@ void Canvas::frame(const RECT& r, CellStyle light, CellStyle dark,
   put(right, r.top, tr, light);
   put(r.left, bottom, bl, light);
   put(right, bottom, br, dark);
-}
-
-std::string Canvas::row_text(int y) const {
-  std::u32string row;
-  for (int x = 0; x < width_; ++x) row.push_back(at(x, y).glyph);
-  return u32_to_utf8(row);
 }
 
 std::vector<std::string> Canvas::rows(const RECT& rect) const {

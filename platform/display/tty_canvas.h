@@ -28,9 +28,6 @@ struct Cell {
 
 // Nearest palette index of an RGB colour (the GDI's COLORREF).
 std::uint8_t palette_index(COLORREF colour);
-// The RGB value of a palette index.
-COLORREF palette_colour(std::uint8_t index);
-
 // Decodes UTF-8 (invalid bytes become U+FFFD).
 std::u32string utf8_to_u32(const std::string& text);
 std::string u32_to_utf8(const std::u32string& text);
@@ -55,8 +52,6 @@ class Canvas {
   // those clipped away).
   int text(int x, int y, const std::u32string& text, CellStyle style);
   int text(int x, int y, const std::string& utf8, CellStyle style);
-  // Changes only the style of the cells of `rect`, keeping their glyphs.
-  void restyle(const RECT& rect, CellStyle style);
   // Box lines on the border cells of `rect` (at least 2x2): top and left in
   // `light`, bottom and right in `dark`; double lines when `double_line`.
   void frame(const RECT& rect, CellStyle light, CellStyle dark,
@@ -64,8 +59,6 @@ class Canvas {
 
   const Cell& at(int x, int y) const { return cells_[y * width_ + x]; }
   Cell& at(int x, int y) { return cells_[y * width_ + x]; }
-  // The glyphs of row y as UTF-8, trailing spaces kept.
-  std::string row_text(int y) const;
   // Row texts of a rectangle (for tests and text captures).
   std::vector<std::string> rows(const RECT& rect) const;
 

@@ -126,7 +126,7 @@ InputDecoder::Parse InputDecoder::parse(TtyEvent* e, std::size_t* used) const {
   std::size_t end = 2;
   while (end < b.size() && end < kLongestSequence) {
     unsigned char f = b[end];
-    if (f >= 0x40 && f <= 0x7e && !(end == 2 && f == '<')) break;
+    if (f >= 0x40 && f <= 0x7e) break;
     ++end;
   }
   if (end >= kLongestSequence) {

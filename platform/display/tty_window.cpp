@@ -258,11 +258,8 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
         if (theme.colour) box.fg = theme.grey_fg;
         box.dim = true;
       }
-      std::u32string mark = paint.check == 1   ? U"[X]"
-                            : paint.check == 2 ? U"[░]"
-                                               : U"[ ]";
       if (paint.focused) box = focus;
-      canvas.text(r.left, r.top, mark, box);
+      canvas.text(r.left, r.top, std::string(check_box_mark(paint.check)), box);
       CellStyle label = paint.focused ? focus : base;
       canvas.text(r.left + 3, r.top, U" " + text, label);
       break;
