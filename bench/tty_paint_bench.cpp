@@ -14,10 +14,7 @@ namespace {
 using namespace w16;
 
 const DialogTemplate& progress_template() {
-  for (int i = 0; i < module_resources.dialog_count; ++i)
-    if (std::strcmp(module_resources.dialogs[i]->name, "NBROBUILD") == 0)
-      return *module_resources.dialogs[i];
-  return *module_resources.dialogs[0];
+  return *find_dialog(module_resources, "NBROBUILD");
 }
 
 struct Fixture {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win16.h"
 
@@ -48,5 +49,16 @@ struct ResourceDirectory {
   const IconResource* const* icons;
   int icon_count;
 };
+
+// The dialog template named `name` in `resources`, or nullptr.
+inline const DialogTemplate* find_dialog(const ResourceDirectory& resources,
+                                         const char* name) {
+  for (int i = 0; name && i < resources.dialog_count; ++i) {
+    if (std::strcmp(resources.dialogs[i]->name, name) == 0) {
+      return resources.dialogs[i];
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace w16

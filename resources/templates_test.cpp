@@ -24,10 +24,7 @@ struct Row {
 };
 
 const DialogTemplate* find(const char* name) {
-  for (int i = 0; i < module_resources.dialog_count; ++i)
-    if (std::strcmp(module_resources.dialogs[i]->name, name) == 0)
-      return module_resources.dialogs[i];
-  return nullptr;
+  return find_dialog(module_resources, name);
 }
 
 void expect_controls(const DialogTemplate& dialog,

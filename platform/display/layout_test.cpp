@@ -16,9 +16,8 @@ namespace w16 {
 namespace {
 
 const DialogTemplate& program_template(const char* name) {
-  for (int i = 0; i < module_resources.dialog_count; ++i)
-    if (std::strcmp(module_resources.dialogs[i]->name, name) == 0)
-      return *module_resources.dialogs[i];
+  const DialogTemplate* found = find_dialog(module_resources, name);
+  if (found) return *found;
   ADD_FAILURE() << "no template " << name;
   return *module_resources.dialogs[0];
 }

@@ -386,11 +386,7 @@ void register_module_resources(const ResourceDirectory* resources) {
 
 const DialogTemplate* find_dialog_template(const char* name) {
   const ResourceDirectory* r = state().resources;
-  if (!r || !name) return nullptr;
-  for (int i = 0; i < r->dialog_count; ++i) {
-    if (std::strcmp(r->dialogs[i]->name, name) == 0) return r->dialogs[i];
-  }
-  return nullptr;
+  return r ? find_dialog(*r, name) : nullptr;
 }
 
 HWND find_window(const char* template_name) {
