@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "build/run_state.h"
+#include "run/run_state.h"
 #include "catalog/archive_scan.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
-#include "platform/host.h"
+#include "platform/dos/setup.h"
 
 namespace {
 

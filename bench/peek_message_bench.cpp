@@ -2,7 +2,7 @@
 // cost of an empty look at the queue, the input and the timers.
 #include <benchmark/benchmark.h>
 
-#include "platform/host.h"
+#include "platform/user/user.h"
 #include "resources/resources.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display/tty_screen.h"
+#include "platform/display/tty/tty_screen.h"
 #include "resources/resources.h"
 
 namespace {

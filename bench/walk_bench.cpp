@@ -15,10 +15,11 @@
 #include <filesystem>
 #include <string>
 
-#include "build/drive_loop.h"
-#include "build/run_state.h"
-#include "build/walker.h"
-#include "platform/host.h"
+#include "run/drive_loop.h"
+#include "run/run_state.h"
+#include "run/walker.h"
+#include "platform/user/user.h"
+#include "platform/dos/setup.h"
 #include "settings/settings.h"
 
 namespace {

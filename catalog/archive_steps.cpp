@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "build/run_state.h"
+#include "run/run_state.h"
 #include "catalog/archive_scan.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
 #include "platform/dos.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "dialogs/run_dialog.h"
 
 namespace {
 

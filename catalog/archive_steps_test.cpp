@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "build/run_fixture.h"
-#include "build/run_state.h"
+#include "testing/run_fixture.h"
+#include "run/run_state.h"
 #include "catalog/archives.h"
-#include "catalog/memory_archive_test.h"
-#include "platform/host.h"
+#include "testing/memory_archive.h"
+
 #include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "dialogs/run_dialog.h"
+#include "platform/user/user.h"
 
 namespace {
 

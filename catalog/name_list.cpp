@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "build/run_state.h"
+#include "run/run_state.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "build/run_fixture.h"
-#include "build/run_state.h"
+#include "testing/run_fixture.h"
+#include "run/run_state.h"
 #include "catalog/name_record.h"
-#include "platform/host.h"
+#include "platform/dos/setup.h"
 #include "settings/settings.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/memory_archive_test.h"
+#include "testing/memory_archive.h"
 
 namespace {
 

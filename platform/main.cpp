@@ -25,11 +25,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display/display.h"
-#include "platform/host.h"
+#include "platform/display/backends.h"
+#include "platform/user/user.h"
+#include "platform/kernel/kernel.h"
+#include "platform/dos/setup.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_store.h"
-#include "resources/resources.h"
+#include "platform/resource.h"
 
 namespace {
 
@@ -117,8 +119,12 @@ Options parse_options(int argc, char** argv) {
         fail("--windows-dir: no such directory " + value);
       o.windows_dir = value;
     } else if (name == "--display") {
-      if (value != "tty" && value != "headless") {
-        fail("--display " + value + ": expected tty or headless");
+      if (!w16::find_display_backend(value)) {
+        std::string names = w16::display_backend_names();
+        for (std::size_t at; (at = names.find('|')) != std::string::npos;) {
+          names.replace(at, 1, " or ");
+        }
+        fail("--display " + value + ": expected " + names);
       }
       o.display = value;
     } else if (name == "--input") {
@@ -202,13 +208,20 @@ int main(int argc, char** argv) {
     if (!w16::open_window_log(o.log, &error)) fail(error);
   }
 
-  std::string display = o.display;
-  if (display.empty()) {
-    display = isatty(0) && isatty(1) ? "tty" : "headless";
+  const w16::DisplayBackend* backend = nullptr;
+  if (!o.display.empty()) {
+    backend = w16::find_display_backend(o.display);
+  } else {
+    for (const w16::DisplayBackend& b : w16::display_backends()) {
+      if (b.wanted()) {
+        backend = &b;
+        break;
+      }
+    }
   }
-  if (display == "tty") {
+  if (backend) {
     std::string error;
-    active_display = w16::open_tty_display(&error);
+    active_display = backend->open(&error);
     if (!active_display) {
       std::fprintf(stderr, "vururedu: %s; using the headless display\n",
                    error.c_str());

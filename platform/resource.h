@@ -62,3 +62,7 @@ inline const DialogTemplate* find_dialog(const ResourceDirectory& resources,
 }
 
 }  // namespace w16
+
+// The module's resources, defined by the program (as a resource compiler
+// would link them into the executable); platform/main.cpp registers them.
+extern const w16::ResourceDirectory module_resources;

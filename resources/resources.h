@@ -5,4 +5,4 @@
 
 #include "platform/resource.h"
 
-extern const w16::ResourceDirectory module_resources;
+// module_resources (declared in platform/resource.h) is their directory.

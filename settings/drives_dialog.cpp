@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdio>
 
-#include "build/progress_dialog.h"
-#include "build/run_state.h"
+#include "run/progress_dialog.h"
+#include "run/run_state.h"
 #include "platform/dos.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
+#include "dialogs/run_dialog.h"
 
 namespace {
 

@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "build/recording.h"
-#include "build/run_state.h"
-#include "platform/host.h"
+#include "run/recording.h"
+#include "run/run_state.h"
+#include "platform/user/user.h"
+#include "platform/kernel/kernel.h"
+#include "platform/dos/setup.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "shell/shell.h"
-#include "shell/user_fixture.h"
-#include "tests/program_run.h"
+#include "dialogs/run_dialog.h"
+#include "testing/user_fixture.h"
+#include "testing/program_run.h"
 
 namespace {
 

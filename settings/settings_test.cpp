@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "tests/program_run.h"
+#include "platform/kernel/kernel.h"
+#include "testing/program_run.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The program's entry: one copy at a time, then the drive selection dialog.
+#include "dialogs/run_dialog.h"
 #include "settings/drives_dialog.h"
-#include "shell/shell.h"
-
-HINSTANCE app_instance = 0;
 
 INT16 PASCAL WinMain(HINSTANCE instance, HINSTANCE previous,
                      const char* command_line, INT16 show) {

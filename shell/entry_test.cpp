@@ -1,8 +1,8 @@
 // The entry: a second copy only shows the refusal.
 #include <gtest/gtest.h>
 
-#include "shell/shell.h"
-#include "shell/user_fixture.h"
+#include "dialogs/run_dialog.h"
+#include "testing/user_fixture.h"
 
 namespace {
 

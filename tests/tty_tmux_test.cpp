@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/program_run.h"
+#include "testing/program_run.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "tests/program_run.h"
-#include "tests/zip_bytes.h"
+#include "testing/program_run.h"
+#include "testing/zip_bytes.h"
 
 namespace whole_program {
 namespace {

@@ -6,10 +6,11 @@
 
 #include <vector>
 
-#include "platform/display/display.h"
-#include "platform/host.h"
-#include "shell/shell.h"
-#include "shell/user_fixture.h"
+#include "platform/user/display.h"
+#include "platform/user/headless.h"
+
+#include "dialogs/run_dialog.h"
+#include "testing/user_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/read_ahead.h"
-#include "platform/host.h"
+#include "platform/dos/setup.h"
 
 namespace w16::dosfs {
 

@@ -1,6 +1,6 @@
 // stream.cpp: the text stream (fopen "w", setvbuf, fputs, fclose), its
 // write-failure hook and the flush of open streams at exit.
-#include "platform/dos/stream.h"
+#include "platform/host/write_budget.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/target.h"
-#include "platform/host.h"
+#include "platform/dos/setup.h"
 
 namespace dos {
 
@@ -33,25 +33,13 @@ namespace w16::dosfs {
 namespace {
 
 std::vector<dos::FILE*> open_streams;
-std::int64_t budget = -1;  // bytes left before writes fail; -1: never
-bool budget_known = false;
-
-void learn_budget() {
-  if (budget_known) return;
-  budget_known = true;
-  if (const char* v = std::getenv("W16_FAIL_WRITES_AFTER")) {
-    char* end = nullptr;
-    long long n = std::strtoll(v, &end, 10);
-    if (end != v && *end == 0 && n >= 0) budget = n;
-  }
-}
 
 // Writes the stream's buffered bytes. Returns false (and marks the stream)
 // when any of them could not be written.
 bool flush(dos::FILE* f) {
   std::size_t done = 0;
   while (done < f->used) {
-    std::size_t allowed = take_write_budget(f->used - done);
+    std::size_t allowed = w16::take_write_budget(f->used - done);
     if (allowed == 0) {
       f->failed = true;
       break;
@@ -91,28 +79,9 @@ void close_stream(dos::FILE* f, bool* ok) {
 
 }  // namespace
 
-std::size_t take_write_budget(std::size_t wanted) {
-  learn_budget();
-  if (budget < 0) return wanted;
-  std::size_t allowed =
-      std::uint64_t(budget) < wanted ? std::size_t(budget) : wanted;
-  budget -= std::int64_t(allowed);
-  return allowed;
-}
-
-void forget_write_budget() {
-  budget_known = false;
-  budget = -1;
-}
-
 }  // namespace w16::dosfs
 
 namespace w16 {
-
-void fail_writes_after(std::int64_t bytes) {
-  dosfs::budget_known = true;
-  dosfs::budget = bytes < 0 ? -1 : bytes;
-}
 
 void close_all_streams() {
   while (!dosfs::open_streams.empty()) {
@@ -128,7 +97,7 @@ namespace dos {
 FILE* fopen(const char* path, const char* mode) {
   using namespace w16::dosfs;
   if (mode == nullptr || std::strcmp(mode, "w") != 0) return nullptr;
-  learn_budget();  // the variable is read once, at the first stream
+  w16::take_write_budget(0);  // the variable is read once, at the first stream
   Target t;
   if (!resolve_target(path, &t)) return nullptr;
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;

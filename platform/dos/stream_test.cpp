@@ -1,6 +1,6 @@
 // Tests of the text stream: CR LF, full buffering, sticky errors, the
 // write-failure hook and a really full disk.
-#include "platform/dos/stream.h"
+#include "platform/host/write_budget.h"
 
 #include <sys/mount.h>
 

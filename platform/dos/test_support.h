@@ -14,58 +14,21 @@
 #include <sstream>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/dos/setup.h"
+#include "testing/temp_tree.h"
 
 namespace w16::dosfs::testing {
 
-inline int remove_entry(const char* path, const struct stat*, int,
-                        struct FTW*) {
-  ::chmod(path, 0700);  // an unreadable directory must still go
-  return ::remove(path);
-}
-
-// A directory under /tmp, removed with everything in it at the end.
-class TempTree {
+// A directory under /tmp, removed with everything in it at the end, with
+// the DOS tests' names for its calls.
+class TempTree : public testing_support::TempTree {
  public:
-  TempTree() {
-    char tmpl[] = "/tmp/w16dos.XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    root_ = made ? made : "";
-  }
-  ~TempTree() {
-    if (root_.empty()) return;
-    // Make every directory searchable again before the depth-first removal.
-    std::string cmd = "chmod -R u+rwx '" + root_ + "' 2>/dev/null";
-    if (std::system(cmd.c_str()) != 0) {
-    }
-    ::nftw(root_.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& rel) const { return root_ + "/" + rel; }
-
-  void dir(const std::string& rel) const {
-    std::string p = root_;
-    std::stringstream parts(rel);
-    for (std::string part; std::getline(parts, part, '/');) {
-      p += "/" + part;
-      ::mkdir(p.c_str(), 0755);
-    }
-  }
+  using testing_support::TempTree::path;
+  const std::string& root() const { return path(); }
+  std::string path(const std::string& rel) const { return *this / rel; }
   void file(const std::string& rel, const std::string& content = "") const {
-    std::ofstream(path(rel), std::ios::binary) << content;
+    write(rel, content);
   }
-  // Sets the change stamps of the directory `rel` an hour back, as a tree
-  // left alone for a while has them (a listing is shared only then).
-  void age(const std::string& rel = "") const {
-    struct timespec t[2];
-    clock_gettime(CLOCK_REALTIME, &t[0]);
-    t[0].tv_sec -= 3600;
-    t[1] = t[0];
-    ::utimensat(AT_FDCWD, (rel.empty() ? root_ : path(rel)).c_str(), t, 0);
-  }
-
- private:
-  std::string root_;
 };
 
 // Mounts a small tmpfs at `path` when run as root and unmounts it at the

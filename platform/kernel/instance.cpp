@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/kernel/kernel.h"
 
 namespace w16 {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/host.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/profile_text.h"
 #include "platform/win16.h"

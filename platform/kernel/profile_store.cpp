@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos/stream.h"
+#include "platform/host/write_budget.h"
 
 namespace w16::profile {
 namespace {
@@ -149,7 +149,7 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   }
   // The injected write failure of tests covers every file the program
   // writes, this one included.
-  if (w16::dosfs::take_write_budget(bytes.size()) < bytes.size())
+  if (w16::take_write_budget(bytes.size()) < bytes.size())
     return fail(ENOSPC);
   if (!write_all(fd, bytes)) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);

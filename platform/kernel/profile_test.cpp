@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
+#include "platform/kernel/kernel.h"
 #include "platform/win16.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // name live (the platform directory unless --windows-dir names another).
 #include <string>
 
-#include "platform/host.h"
+#include "platform/kernel/kernel.h"
 
 namespace w16 {
 namespace {

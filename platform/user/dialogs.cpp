@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host.h"
+#include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/host.h"
+#include "platform/user/user.h"
 #include "platform/user/user_test_support.h"
 
 namespace user_test {

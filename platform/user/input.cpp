@@ -2,7 +2,7 @@
 // into the messages that PeekMessage hands out after the posted ones.
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {

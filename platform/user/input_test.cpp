@@ -2,7 +2,7 @@
 // target, waits, stalls; and of minimising and restoring.
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
+#include "platform/user/user.h"
 #include "platform/user/user_test_support.h"
 
 namespace user_test {

@@ -8,18 +8,13 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/host.h"
+#include "platform/host/clock.h"
+#include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {
 
 namespace {
-
-std::uint64_t monotonic_ms() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // The coarse clock costs a few nanoseconds: it decides when the terminal is
 // worth a look, so a busy PeekMessage loop stays cheap.
@@ -56,10 +51,7 @@ MSG make_msg(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 }  // namespace
 
-std::uint64_t clock_now() {
-  State& s = state();
-  return s.manual_clock ? s.manual_now : monotonic_ms();
-}
+std::uint64_t clock_now() { return now_ms(); }
 
 void stall(const std::string& reason) {
   if (stall_handler()) stall_handler()(reason);
@@ -194,8 +186,8 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
                   : "no input script and the program waits for input");
       }
     }
-    if (s.manual_clock) {
-      if (wake > s.manual_now) s.manual_now = wake;
+    if (w16::manual_clock()) {
+      w16::advance_clock_to(wake);
       if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};
         poll(&p, 1, wake ? 0 : -1);
@@ -275,19 +267,9 @@ BOOL KillTimer(HWND window, UINT id) {
   return TRUE;
 }
 
-// ---- host.h: clock and stall handler
+// ---- user.h: stall handler
 // -------------------------------------------------
 namespace w16 {
-
-std::uint64_t now_ms() { return clock_now(); }
-
-void use_manual_clock(bool manual) {
-  State& s = state();
-  if (manual && !s.manual_clock) s.manual_now = 0;
-  s.manual_clock = manual;
-}
-
-void advance_clock(std::uint64_t ms) { state().manual_now += ms; }
 
 void set_stall_handler(std::function<void(const std::string&)> handler) {
   stall_handler() = std::move(handler);

@@ -2,7 +2,7 @@
 // dead handles.
 #include <gtest/gtest.h>
 
-#include "platform/host.h"
+#include "platform/host/clock.h"
 #include "platform/user/user_test_support.h"
 
 namespace user_test {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host.h"
+
 #include "platform/user/user_state.h"
 
 namespace w16::user {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/display.h"
-#include "platform/display/script.h"
+#include "platform/user/display.h"
+#include "platform/user/headless.h"
+#include "platform/user/script.h"
 #include "platform/resource.h"
 #include "platform/win16.h"
 
@@ -71,8 +72,6 @@ struct State {
   const ResourceDirectory* resources = nullptr;
   Display* display = nullptr;  // nullptr: the headless display
 
-  bool manual_clock = false;
-  std::uint64_t manual_now = 0;
   std::uint64_t last_hw_poll_us = 0;  // coarse real clock
 
   std::vector<ScriptEvent> script;

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/display.h"
-#include "platform/host.h"
+#include "platform/user/display.h"
+#include "platform/user/headless.h"
+#include "platform/user/user.h"
 #include "platform/resource.h"
 
 namespace user_test {

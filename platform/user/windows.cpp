@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/display/window_log.h"
-#include "platform/host.h"
+#include "platform/user/window_log.h"
+#include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {

@@ -1,0 +1,191 @@
+// layout.cpp: the dialog-unit-to-cell layout of a template.
+#include "platform/display/tty/layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace w16 {
+
+int floor_div(int n, int d) {
+  int q = n / d;
+  if (n % d != 0 && n < 0) --q;
+  return q;
+}
+
+int round_div(int n, int d) {
+  int q = floor_div(n, d);
+  int r = n - q * d;  // 0 <= r < d
+  if (2 * r > d || (2 * r == d && (q & 1))) ++q;
+  return q;
+}
+
+CellKind cell_kind(const ControlTemplate& control) {
+  if (control.kind == ControlClass::Static) {
+    switch (control.style & 0x3) {
+      case SS_CENTER:
+        return CellKind::StaticCentre;
+      case SS_RIGHT:
+        return CellKind::StaticRight;
+      default:
+        return CellKind::StaticLeft;
+    }
+  }
+  switch (control.style & 0xF) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+      return CellKind::CheckBox;
+    default:
+      return CellKind::Button;
+  }
+}
+
+namespace {
+
+int text_length(const char* text) {
+  return text ? static_cast<int>(std::strlen(text)) : 0;
+}
+
+bool is_number(const char* text) {
+  if (!text || !*text) return false;
+  for (const char* p = text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
+// Cells a control's text needs from the control's column: where its text
+// ends, relative to the column.
+int text_extent(const ControlTemplate& control, const ControlCells& cells) {
+  int length = text_length(control.text);
+  switch (cells.kind) {
+    case CellKind::CheckBox:
+      return 4 + length;
+    case CellKind::Button:
+    case CellKind::StaticRight:
+      return cells.width;
+    case CellKind::StaticCentre:
+      return (cells.width - length) / 2 + length;
+    case CellKind::StaticLeft:
+      return is_number(control.text) ? std::max(length, 10) : length;
+  }
+  return length;
+}
+
+int own_width(const ControlTemplate& control, CellKind kind) {
+  int template_width = round_div(control.cx, 4);
+  int length = text_length(control.text);
+  switch (kind) {
+    case CellKind::CheckBox:
+      return std::max(template_width, 4 + length);
+    case CellKind::Button:
+      return std::max(template_width, length + 2);
+    case CellKind::StaticLeft:
+      return std::max(template_width,
+                      is_number(control.text) ? std::max(length, 10) : length);
+    default:
+      return std::max(template_width, length);
+  }
+}
+
+}  // namespace
+
+DialogCells layout_dialog(const DialogTemplate& dialog) {
+  DialogCells out;
+  int n = dialog.control_count;
+  out.controls.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const ControlTemplate& c = dialog.controls[i];
+    ControlCells& cells = out.controls[i];
+    cells.kind = cell_kind(c);
+    cells.row = floor_div(c.y, 8);
+    cells.width = own_width(c, cells.kind);
+    cells.column = round_div(c.x, 4);
+    cells.height =
+        cells.kind == CellKind::StaticCentre ? std::max(1, (c.cy + 7) / 8) : 1;
+  }
+
+  // Columns: a centred static is placed by its middle, so its left edge
+  // makes no column; it stands alone. Every other left edge joins the
+  // column of an edge less than 3 units to its left.
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return dialog.controls[a].x < dialog.controls[b].x;
+  });
+  std::vector<std::vector<int>> columns;
+  int last_x = 0;
+  bool open_column = false;
+  for (int i : order) {
+    const ControlTemplate& c = dialog.controls[i];
+    bool alone = out.controls[i].kind == CellKind::StaticCentre;
+    if (!alone && open_column && c.x - last_x < 3) {
+      columns.back().push_back(i);
+    } else {
+      columns.push_back({i});
+      open_column = !alone;
+    }
+    if (!alone) last_x = c.x;
+  }
+
+  std::vector<bool> placed(n, false);
+  for (const std::vector<int>& column : columns) {
+    int at = round_div(dialog.controls[column.front()].x, 4);
+    for (int k : column) {
+      for (int j = 0; j < n; ++j) {
+        if (!placed[j] || out.controls[j].row != out.controls[k].row) continue;
+        at = std::max(at, out.controls[j].column +
+                              text_extent(dialog.controls[j], out.controls[j]) +
+                              1);
+      }
+    }
+    int button_width = 0;
+    for (int k : column)
+      if (out.controls[k].kind == CellKind::Button)
+        button_width = std::max(button_width, out.controls[k].width);
+    for (int k : column) {
+      out.controls[k].column = at;
+      if (out.controls[k].kind == CellKind::Button)
+        out.controls[k].width = button_width;
+      placed[k] = true;
+    }
+  }
+
+  out.width = round_div(dialog.cx, 4);
+  out.height = (dialog.cy + 7) / 8;
+  for (int i = 0; i < n; ++i) {
+    out.width = std::max(
+        out.width, out.controls[i].column +
+                       text_extent(dialog.controls[i], out.controls[i]) + 1);
+  }
+  return out;
+}
+
+const char* check_box_mark(int state) {
+  return state == 1 ? "[X]" : state == 2 ? "[\u2591]" : "[ ]";
+}
+
+std::string check_box_cells(int state, const std::string& text) {
+  return std::string(check_box_mark(state)) + " " + text;
+}
+
+std::string button_cells(const std::string& text, int width) {
+  int inner = std::max(0, width - 2);
+  std::string shown = text.substr(0, inner);
+  int left = (inner - static_cast<int>(shown.size())) / 2;
+  int right = inner - static_cast<int>(shown.size()) - left;
+  std::string cells = "[";
+  cells.append(left, ' ').append(shown).append(right, ' ').push_back(']');
+  return cells;
+}
+
+RECT dialog_units_to_cells(const RECT& units) {
+  RECT cells;
+  cells.left = static_cast<std::int16_t>(round_div(units.left, 4));
+  cells.right = static_cast<std::int16_t>(round_div(units.right, 4));
+  cells.top = static_cast<std::int16_t>(floor_div(units.top, 8));
+  cells.bottom = static_cast<std::int16_t>(floor_div(units.bottom + 7, 8));
+  return cells;
+}
+
+}  // namespace w16

@@ -1,0 +1,260 @@
+// Tests of the cell layout: the rule on small templates, and the program's
+// own dialogs drawn whole against the pictures they must give.
+#include "platform/display/tty/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/display/tty/tty_window.h"
+#include "resources/resources.h"
+
+namespace w16 {
+namespace {
+
+const DialogTemplate& program_template(const char* name) {
+  const DialogTemplate* found = find_dialog(module_resources, name);
+  if (found) return *found;
+  ADD_FAILURE() << "no template " << name;
+  return *module_resources.dialogs[0];
+}
+
+TEST(LayoutTest, RoundingIsHalfToEvenAndFloorsNegatives) {
+  struct Case {
+    int n, d, rounded, floored;
+  } cases[] = {{10, 4, 2, 2},    {138, 4, 34, 34}, {174, 4, 44, 43},
+               {139, 4, 35, 34}, {-6, 8, -1, -1},  {-2, 4, 0, -1},
+               {0, 8, 0, 0},     {6, 4, 2, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_div(c.n, c.d), c.rounded) << c.n << "/" << c.d;
+    EXPECT_EQ(floor_div(c.n, c.d), c.floored) << c.n << "/" << c.d;
+  }
+}
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kBox = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kLeft = kChild | SS_LEFT;
+
+DialogTemplate dialog_of(const std::vector<ControlTemplate>& controls, int cx,
+                         int cy) {
+  return DialogTemplate{"T",
+                        WS_POPUP,
+                        "",
+                        "",
+                        0,
+                        0,
+                        0,
+                        static_cast<std::int16_t>(cx),
+                        static_cast<std::int16_t>(cy),
+                        controls.data(),
+                        static_cast<int>(controls.size())};
+}
+
+// The rule on small cases: each row of the table is a template and the
+// columns every control must get.
+TEST(LayoutTest, ColumnsArePushedOnlyWhereTextWouldRunIntoTheNext) {
+  using S = ControlClass;
+  struct Case {
+    const char* what;
+    std::vector<ControlTemplate> controls;
+    std::vector<int> columns;
+    int width;
+  } cases[] = {
+      {"room enough: x/4",
+       {{1, S::Static, kLeft, "ab", 0, 0, 8, 8},
+        {2, S::Static, kLeft, "cd", 40, 0, 8, 8}},
+       {0, 10},
+       13},
+      {"a long label pushes the next column",
+       {{1, S::Static, kLeft, "Total Files", 10, 0, 36, 8},
+        {2, S::Static, kLeft, "x", 49, 0, 20, 8}},
+       {2, 14},
+       16},
+      {"a number gets room for ten digits",
+       {{1, S::Static, kLeft, "0", 0, 0, 8, 8},
+        {2, S::Static, kLeft, "next", 12, 0, 8, 8}},
+       {0, 11},
+       16},
+      {"different rows do not push each other",
+       {{1, S::Static, kLeft, "a long long text", 0, 0, 8, 8},
+        {2, S::Static, kLeft, "b", 8, 8, 8, 8}},
+       {0, 2},
+       17},
+      {"edges closer than 3 units share one column, pushed together",
+       {{1, S::Static, kLeft, "wide label", 0, 0, 8, 8},
+        {2, S::Button, kBox, "C", 20, 0, 20, 8},
+        {3, S::Button, kBox, "D", 22, 8, 20, 8}},
+       {0, 11, 11},
+       17},
+      {"a push carries on to the columns beyond",
+       {{1, S::Static, kLeft, "abcdefghij", 0, 0, 8, 8},
+        {2, S::Static, kLeft, "klmnopqrst", 8, 0, 8, 8},
+        {3, S::Static, kLeft, "u", 16, 0, 8, 8}},
+       {0, 11, 22},
+       24},
+  };
+  for (const Case& c : cases) {
+    DialogCells cells = layout_dialog(dialog_of(c.controls, 40, 16));
+    std::vector<int> columns;
+    for (const ControlCells& control : cells.controls)
+      columns.push_back(control.column);
+    EXPECT_EQ(columns, c.columns) << c.what;
+    EXPECT_EQ(cells.width, c.width) << c.what;
+  }
+}
+
+TEST(LayoutTest, RowsFloorAndHeightCeils) {
+  std::vector<ControlTemplate> controls = {
+      {1, ControlClass::Static, kLeft, "a", 0, 7, 8, 8},
+      {2, ControlClass::Static, kLeft, "b", 0, 8, 8, 8},
+      {3, ControlClass::Static, kLeft, "c", 0, -3, 8, 8}};
+  DialogCells cells = layout_dialog(dialog_of(controls, 8, 17));
+  EXPECT_EQ(cells.controls[0].row, 0);
+  EXPECT_EQ(cells.controls[1].row, 1);
+  EXPECT_EQ(cells.controls[2].row, -1);
+  EXPECT_EQ(cells.height, 3);
+}
+
+TEST(LayoutTest, ButtonsFillTheirWidthAndShareTheirColumnsWidest) {
+  EXPECT_EQ(button_cells("Ok", 8), "[  Ok  ]");
+  EXPECT_EQ(button_cells("Cancel", 10), "[ Cancel ]");
+  EXPECT_EQ(button_cells("Cancel", 5), "[Can]");
+  DialogCells cells = layout_dialog(program_template("DIALOGDRIVES"));
+  // Ok, Cancel and Reset Drives: 52 units is 13 cells, but "Reset Drives"
+  // needs 14, and the column's buttons line up.
+  for (int i : {27, 28, 29}) EXPECT_EQ(cells.controls[i].width, 14) << i;
+  EXPECT_EQ(check_box_cells(0, "C"), "[ ] C");
+  EXPECT_EQ(check_box_cells(1, "C"), "[X] C");
+  EXPECT_EQ(check_box_cells(2, "C"), "[\u2591] C");
+}
+
+// ---- The program's dialogs, drawn whole
+// --------------------------------------
+
+struct Shown {
+  std::map<int, std::string> texts;  // control id -> text (else template's)
+  std::map<int, int> checks;         // control id -> state
+};
+
+// Draws a template as the terminal display would, onto a canvas of the
+// window's size, with no colour (the glyphs are what is compared).
+std::vector<std::string> picture(const DialogTemplate& tmpl,
+                                 const Shown& shown) {
+  WindowLayout layout = tty_layout(tmpl, nullptr, 200, 100);
+  int width = layout.window.right - layout.window.left;
+  int height = layout.window.bottom - layout.window.top;
+  Canvas canvas(width, height);
+  TtyTheme theme = make_theme(0, true);
+  WindowPaint paint{tmpl.caption, template_has_caption(tmpl),
+                    true,         (tmpl.style & WS_MINIMIZEBOX) != 0,
+                    true,         0};
+  draw_window(canvas, layout, paint, theme);
+  POINT origin = {
+      static_cast<std::int16_t>(layout.client.left - layout.window.left),
+      static_cast<std::int16_t>(layout.client.top - layout.window.top)};
+  for (int i = 0; i < tmpl.control_count; ++i) {
+    const ControlTemplate& c = tmpl.controls[i];
+    ControlPaint control{};
+    CellKind kind = cell_kind(c);
+    control.kind = kind == CellKind::CheckBox       ? ControlKind::CheckBox
+                   : kind == CellKind::Button       ? ControlKind::PushButton
+                   : kind == CellKind::StaticCentre ? ControlKind::StaticCentre
+                                                    : ControlKind::StaticLeft;
+    control.rect = layout.controls[i];
+    auto text = shown.texts.find(c.id);
+    control.text = text != shown.texts.end() ? text->second : c.text;
+    auto check = shown.checks.find(c.id);
+    control.check = check != shown.checks.end() ? check->second : 0;
+    control.enabled = true;
+    draw_control(canvas, origin, control, theme);
+  }
+  return canvas.rows({0, 0, static_cast<std::int16_t>(width),
+                      static_cast<std::int16_t>(height)});
+}
+
+TEST(LayoutTest, DriveDialogShowsEveryTextWhole) {
+  Shown shown;
+  shown.checks = {{102, 1}, {103, 1}, {104, 0}, {128, 1}};
+  for (int id = 105; id <= 125; ++id) shown.checks[id] = 2;
+  std::vector<std::string> expected = {
+      "╔══════════════════════════════════════════════════════════════════╗",
+      "║                       RiVizer for Windows                    [▼] ║",
+      "╟──────────────────────────────────────────────────────────────────╢",
+      "║                                                                  ║",
+      "║                  Drives                    [X] Save Settings     ║",
+      "║                                            [ ] Catalog Zip Files ║",
+      "║    [X] C     [░] I      [░] O    [░] U                           ║",
+      "║                                            [ ] Catalog Arc Files ║",
+      "║    [X] D     [░] J      [░] P    [░] V                           ║",
+      "║                                                                  ║",
+      "║    [ ] E     [░] K      [░] Q    [░] W                           ║",
+      "║                                               [     Ok     ]     ║",
+      "║    [░] F     [░] L      [░] R    [░] X                           ║",
+      "║                                               [   Cancel   ]     ║",
+      "║    [░] G     [░] M      [░] S    [░] Y                           ║",
+      "║                                                                  ║",
+      "║    [░] H     [░] N      [░] T    [░] Z        [Reset Drives]     ║",
+      "║                                                                  ║",
+      "║                                                                  ║",
+      "║                                                                  ║",
+      "╚══════════════════════════════════════════════════════════════════╝",
+  };
+  EXPECT_EQ(picture(program_template("DIALOGDRIVES"), shown), expected);
+}
+
+TEST(LayoutTest, ProgressDialogLeavesRoomForGrowingFields) {
+  Shown shown;
+  shown.texts = {{206, "312345"},    {208, "20812"}, {214, "3"},
+                 {216, "0"},         {202, "C"},     {204, "C:\\DOS\\BIN"},
+                 {210, "TOOLS.ZIP"}, {212, "_"}};
+  std::vector<std::string> expected = {
+      "╔═══════════════════════════════════════════════════╗",
+      "║                                                   ║",
+      "║  Total Files 312345     Drive     --> C           ║",
+      "║                                                   ║",
+      "║  Total Dirs. 20812      Directory ->  C:\\DOS\\BIN  ║",
+      "║  Total Zips  3          Zip File  --> TOOLS.ZIP   ║",
+      "║                                                   ║",
+      "║  Total Arcs  0          Arc File  --> _           ║",
+      "║                                                   ║",
+      "║                                                   ║",
+      "║                     [ Cancel ]                    ║",
+      "║                                                   ║",
+      "║                                                   ║",
+      "╚═══════════════════════════════════════════════════╝",
+  };
+  EXPECT_EQ(picture(program_template("NBROBUILD"), shown), expected);
+  // The largest count and a long path still fit beside their labels.
+  shown.texts[206] = "4294967295";
+  shown.texts[204] = "C:\\A_VERY_LONG\\PATH\\THAT_IS_CUT";
+  std::vector<std::string> wide = picture(program_template("NBROBUILD"), shown);
+  EXPECT_EQ(wide[2], "║  Total Files 4294967295 Drive     --> C           ║");
+  EXPECT_EQ(wide[4], "║  Total Dirs. 20812      Directory ->  C:\\A_VERY_L ║");
+}
+
+TEST(LayoutTest, NoticesWrapTheirTextInsideTheirHeight) {
+  Shown shown;
+  shown.texts = {{302, "RiVizer finished - 312345 files processed"}};
+  std::vector<std::string> expected = {
+      "╔═══════════════════════════════════════════════╗",
+      "║                                               ║",
+      "║   RiVizer finished - 312345 files processed   ║",
+      "║                                               ║",
+      "║                                               ║",
+      "╚═══════════════════════════════════════════════╝",
+  };
+  EXPECT_EQ(picture(program_template("ERROR_BOX"), shown), expected);
+  shown.texts = {{302, "Cannot open temporary data file!"}};
+  std::vector<std::string> ok =
+      picture(program_template("ERROR_BOX_OK"), shown);
+  ASSERT_EQ(ok.size(), 8u);
+  EXPECT_EQ(ok[2], "║  Cannot open temporary data  ║");
+  EXPECT_EQ(ok[3], "║            file!             ║");
+  EXPECT_EQ(ok[4], "║           [  Ok  ]           ║");
+}
+
+}  // namespace
+}  // namespace w16

@@ -1,0 +1,272 @@
+// Tests of the composed terminal screen, driven as USER drives a display.
+#include "platform/display/tty/tty_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "resources/resources.h"
+
+namespace w16 {
+namespace {
+
+const DialogTemplate& program_template(const char* name) {
+  const DialogTemplate* found = find_dialog(module_resources, name);
+  if (found) return *found;
+  ADD_FAILURE() << "no template " << name;
+  return *module_resources.dialogs[0];
+}
+
+ControlKind kind_of(const ControlTemplate& c) {
+  switch (cell_kind(c)) {
+    case CellKind::CheckBox:
+      return ControlKind::CheckBox;
+    case CellKind::Button:
+      return ControlKind::PushButton;
+    case CellKind::StaticCentre:
+      return ControlKind::StaticCentre;
+    default:
+      return ControlKind::StaticLeft;
+  }
+}
+
+// Paints window `hwnd` from its template as USER does: face, frame and
+// caption, then every control; `focus` is the control id with the focus.
+void paint(TtyScreen& screen, HWND hwnd, const DialogTemplate& tmpl,
+           const WindowLayout& layout, int focus = 0, int check = 0,
+           const char* notice_text = "") {
+  screen.begin_paint(hwnd);
+  WindowPaint window{tmpl.caption, template_has_caption(tmpl),
+                     true,         (tmpl.style & WS_MINIMIZEBOX) != 0,
+                     true,         RGB(192, 192, 192)};
+  screen.paint_window(hwnd, window);
+  for (int i = 0; i < tmpl.control_count; ++i) {
+    const ControlTemplate& c = tmpl.controls[i];
+    ControlPaint control{};
+    control.control = static_cast<HWND>(100 + i);
+    control.kind = kind_of(c);
+    control.rect = layout.controls[i];
+    control.text = c.id == 302 ? notice_text : c.text;
+    control.check = check;
+    control.enabled = true;
+    control.focused = c.id == focus;
+    control.text_colour = RGB(0, 0, 0);
+    control.back_colour = RGB(192, 192, 192);
+    screen.paint_control(hwnd, control);
+  }
+  screen.end_paint(hwnd);
+}
+
+std::vector<std::string> rows(TtyScreen& screen) {
+  const Canvas& canvas = screen.screen();
+  return canvas.rows({0, 0, static_cast<std::int16_t>(canvas.width()),
+                      static_cast<std::int16_t>(canvas.height())});
+}
+
+bool screen_has(TtyScreen& screen, const std::string& text) {
+  for (const std::string& row : rows(screen))
+    if (row.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(TtyScreenTest, DialogAboveTheTopIsKeptOnTheScreen) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  // The template starts at y = -6: clamped to the top row; x 35 -> 9.
+  EXPECT_EQ(layout.window.top, 0);
+  EXPECT_EQ(layout.window.left, 9);
+  EXPECT_EQ(layout.client.top, 3);  // frame, caption, line
+  EXPECT_EQ(layout.minimize_box.left, layout.window.right - 5);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, drives, layout);
+  std::vector<std::string> r = rows(screen);
+  EXPECT_NE(r[1].find("RiVizer for Windows"), std::string::npos);
+  EXPECT_NE(r[1].find("[▼]"), std::string::npos);
+  // The box under the pointer is where a click lands.
+  RECT box = layout.minimize_box;
+  POINT target;
+  ASSERT_TRUE(screen.minimize_target(&target));
+  EXPECT_EQ(target.x, box.left);
+  EXPECT_EQ(target.y, box.top);
+}
+
+TEST(TtyScreenTest, OwnedDialogSitsOnItsOwnersClientArea) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  WindowLayout drives =
+      screen.layout(program_template("DIALOGDRIVES"), nullptr);
+  WindowLayout build =
+      screen.layout(program_template("NBROBUILD"), &drives.client);
+  // 63,1 units: 16 cells right of, and on the first row of, the client area.
+  EXPECT_EQ(build.window.left, drives.client.left + 16);
+  EXPECT_EQ(build.window.top, drives.client.top);
+}
+
+TEST(TtyScreenTest, WindowLargerThanTheTerminalIsCutNotFaulted) {
+  for (int size : {1, 5, 20}) {
+    TtyScreen screen(size, size, make_theme(16, true));
+    const DialogTemplate& drives = program_template("DIALOGDRIVES");
+    WindowLayout layout = screen.layout(drives, nullptr);
+    EXPECT_EQ(layout.window.left, 0) << size;
+    EXPECT_EQ(layout.window.top, 0) << size;
+    screen.windows_changed({{1, layout, false, nullptr}});
+    paint(screen, 1, drives, layout, 102);
+    screen.fill(1, {-50, -50, 500, 500}, RGB(0, 0, 0));
+    screen.frame(1, {-5, -5, 300, 300}, RGB(255, 255, 255), RGB(0, 0, 0));
+    screen.text(1, -3, 400, "far away", 0, 0);
+    EXPECT_EQ(static_cast<int>(rows(screen).size()), size);
+  }
+}
+
+TEST(TtyScreenTest, FocusAndGreyedStatesAreDistinctInColourAndMonochrome) {
+  for (int colours : {16, 8, 0}) {
+    TtyScreen screen(100, 30, make_theme(colours, true));
+    const DialogTemplate& drives = program_template("DIALOGDRIVES");
+    WindowLayout layout = screen.layout(drives, nullptr);
+    screen.windows_changed({{1, layout, false, nullptr}});
+    paint(screen, 1, drives, layout, /*focus=*/102, /*check=*/2);
+    const Canvas& canvas = screen.screen();
+    // C (focused, greyed) and D (greyed) in the first column (101 is the
+    // label).
+    int x = layout.client.left + layout.controls[1].left;
+    const Cell& focused =
+        canvas.at(x, layout.client.top + layout.controls[1].top);
+    const Cell& plain =
+        canvas.at(x, layout.client.top + layout.controls[2].top);
+    EXPECT_EQ(focused.glyph, U'[');
+    EXPECT_FALSE(focused.style == plain.style) << colours;
+    EXPECT_TRUE(plain.style.dim) << colours;
+    if (colours == 0) {
+      EXPECT_TRUE(focused.style.reverse);
+    }
+  }
+}
+
+TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& build = program_template("NBROBUILD");
+  WindowLayout layout = screen.layout(build, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, build, layout);
+  int w = layout.client.right - layout.client.left;
+  int h = layout.client.bottom - layout.client.top;
+  // As the 3-D look does after the paint: the face, an edge round the
+  // client area, and one-row frames on the controls' own edges.
+  screen.fill(
+      1, {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)},
+      RGB(192, 192, 192));
+  screen.frame(
+      1, {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)},
+      RGB(255, 255, 255), RGB(128, 128, 128));
+  for (const RECT& r : layout.controls)
+    screen.frame(1, r, RGB(128, 128, 128), RGB(255, 255, 255));
+  EXPECT_TRUE(screen_has(screen, "Total Files 0"));
+  EXPECT_TRUE(screen_has(screen, "Drive     --> C"));
+  EXPECT_TRUE(screen_has(screen, "[ Cancel ]"));
+  EXPECT_TRUE(screen_has(screen, "Total Zips  0"));
+  std::vector<std::string> r = rows(screen);
+  EXPECT_NE(r[layout.client.top].find("┌──"), std::string::npos);
+  // The notice's text line is two rows high, and so is its frame: the gaps
+  // between its words stay gaps.
+  const DialogTemplate& notice = program_template("ERROR_BOX");
+  WindowLayout notice_layout = screen.layout(notice, nullptr);
+  screen.windows_changed({{2, notice_layout, false, nullptr}});
+  paint(screen, 2, notice, notice_layout, 0, 0,
+        "User Aborted - Previous NEBRO.DAT retained");
+  screen.frame(2, notice_layout.controls[0], RGB(128, 128, 128),
+               RGB(255, 255, 255));
+  EXPECT_TRUE(screen_has(screen, "User Aborted - Previous NEBRO.DAT retained"));
+  for (const std::string& row : rows(screen)) {
+    if (row.find("User Aborted") != std::string::npos) {
+      EXPECT_EQ(row.find("─"), std::string::npos) << row;
+    }
+  }
+  // No half frame is left under it either.
+  EXPECT_FALSE(screen_has(screen, "└──"));
+  screen.windows_changed({{1, layout, false, nullptr}});
+  // Text drawn through the GDI lands in client coordinates.
+  screen.text(1, 2, 0, "hello", RGB(0, 0, 0), RGB(192, 192, 192));
+  EXPECT_NE(rows(screen)[layout.client.top].find("┌─hello─"),
+            std::string::npos);
+}
+
+TEST(TtyScreenTest, MinimisedWindowShowsItsIconAndCaptionAtTheBottom) {
+  TtyScreen screen(80, 24, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  const DialogTemplate& build = program_template("NBROBUILD");
+  WindowLayout main_layout = screen.layout(drives, nullptr);
+  WindowLayout build_layout = screen.layout(build, &main_layout.client);
+  screen.windows_changed(
+      {{1, main_layout, false, nullptr}, {2, build_layout, false, nullptr}});
+  paint(screen, 1, drives, main_layout);
+  paint(screen, 2, build, build_layout);
+  ASSERT_TRUE(screen_has(screen, "Total Files"));
+
+  const IconResource* icon = module_resources.icons[0];
+  // Minimised: the owned progress dialog is hidden (USER leaves it out).
+  screen.windows_changed({{1, main_layout, true, icon}});
+  screen.paint_icon(1, icon);
+  EXPECT_FALSE(screen_has(screen, "Total Files"));
+  EXPECT_FALSE(screen_has(screen, "[ ] C"));
+  std::vector<std::string> r = rows(screen);
+  EXPECT_NE(r[23].find("RiVizer for Windows"), std::string::npos);
+  EXPECT_NE(r[19].find("▀▀▀▀▀▀▀▀"), std::string::npos);
+  RECT at = screen.icon_rect(1);
+  EXPECT_LE(at.top, 19);
+  EXPECT_EQ(at.bottom, 24);
+  POINT target;
+  EXPECT_FALSE(screen.minimize_target(&target));
+  // A window that is not minimised has no icon to click.
+  EXPECT_EQ(screen.icon_rect(2).right, screen.icon_rect(2).left);
+
+  // Restored: both come back as they were painted.
+  screen.windows_changed(
+      {{1, main_layout, false, icon}, {2, build_layout, false, nullptr}});
+  EXPECT_TRUE(screen_has(screen, "Total Files"));
+  EXPECT_TRUE(screen_has(screen, "[ ] C"));
+  screen.window_destroyed(2);
+  EXPECT_FALSE(screen_has(screen, "Total Files"));
+}
+
+TEST(TtyScreenTest, IconCellsTakeEachBlocksMostFrequentColour) {
+  // Left half red over blue, right half green; one stray pixel per block.
+  std::vector<std::uint8_t> pixels(32 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      pixels[y * 32 + x] = x >= 16 ? 10 : (y % 8) < 4 ? 9 : 12;
+  pixels[0] = 15;
+  IconResource icon{"T", 32, 32, pixels.data()};
+  Canvas canvas(8, 4);
+  draw_icon(canvas, 0, 0, 8, 4, icon, make_theme(16, true));
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const Cell& cell = canvas.at(x, y);
+      EXPECT_EQ(cell.glyph, U'▀');
+      EXPECT_EQ(cell.style.fg, x >= 4 ? 10 : 9) << x << "," << y;
+      EXPECT_EQ(cell.style.bg, x >= 4 ? 10 : 12) << x << "," << y;
+    }
+  }
+}
+
+TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
+  TtyScreen screen(100, 30, make_theme(8, false));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, drives, layout, 0, 2);
+  screen.frame(1, {0, 0, 10, 10}, 0, 0);
+  for (const std::string& row : rows(screen))
+    for (char c : row) EXPECT_GE(static_cast<signed char>(c), 0) << row;
+  EXPECT_TRUE(screen_has(screen, "[#] C"));
+  EXPECT_TRUE(screen_has(screen, "[v]"));
+  // The icon too: in colour, one colour a cell.
+  screen.windows_changed({{1, layout, true, module_resources.icons[0]}});
+  for (const std::string& row : rows(screen))
+    for (char c : row) EXPECT_GE(static_cast<signed char>(c), 0) << row;
+  EXPECT_TRUE(screen_has(screen, "RiVizer for Windows"));
+}
+
+}  // namespace
+}  // namespace w16

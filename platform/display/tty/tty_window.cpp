@@ -1,0 +1,312 @@
+// tty_window.cpp: window layout and drawing in cells.
+#include "platform/display/tty/tty_window.h"
+
+#include <algorithm>
+#include <array>
+
+namespace w16 {
+
+namespace {
+
+std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+
+CellStyle style(std::uint8_t fg, std::uint8_t bg) {
+  CellStyle s;
+  s.fg = fg;
+  s.bg = bg;
+  return s;
+}
+
+// ASCII stand-ins where the terminal cannot show the glyphs we draw.
+char32_t ascii_of(char32_t g) {
+  switch (g) {
+    case U'═':
+    case U'─':
+      return U'-';
+    case U'║':
+    case U'│':
+      return U'|';
+    case U'╔':
+    case U'╗':
+    case U'╚':
+    case U'╝':
+    case U'┌':
+    case U'┐':
+    case U'└':
+    case U'┘':
+    case U'╟':
+    case U'╢':
+      return U'+';
+    case U'░':
+      return U'#';
+    case U'▼':
+      return U'v';
+    case U'▀':
+      return U'"';
+    default:
+      return g < 0x80 ? g : U'?';
+  }
+}
+
+void asciify(Canvas& canvas, const RECT& r) {
+  for (int y = std::max<int>(0, r.top);
+       y < std::min(canvas.height(), (int)r.bottom); ++y)
+    for (int x = std::max<int>(0, r.left);
+         x < std::min(canvas.width(), (int)r.right); ++x)
+      canvas.at(x, y).glyph = ascii_of(canvas.at(x, y).glyph);
+}
+
+}  // namespace
+
+std::vector<std::u32string> wrap_words(const std::u32string& text, int width) {
+  std::vector<std::u32string> lines;
+  if (width <= 0) return lines;
+  std::u32string line;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == U' ' && line.empty() && !lines.empty())
+      ++i;  // a wrapped line starts at its word
+    std::size_t end = i;
+    while (end < text.size() && text[end] != U' ') ++end;
+    std::u32string word = text.substr(i, end - i);
+    std::size_t gap = line.empty() ? 0 : 1;
+    if (line.size() + gap + word.size() <= static_cast<std::size_t>(width)) {
+      if (gap) line.push_back(U' ');
+      line += word;
+    } else if (line.empty()) {
+      // A word longer than the line is cut into pieces.
+      while (word.size() > static_cast<std::size_t>(width)) {
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+      }
+      line = word;
+    } else {
+      lines.push_back(line);
+      line.clear();
+      continue;  // the word again, on a fresh line
+    }
+    i = end < text.size() ? end + 1 : end;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
+}
+
+TtyTheme make_theme(int colours, bool unicode) {
+  TtyTheme theme;
+  theme.unicode = unicode;
+  theme.colour = colours >= 8;
+  if (colours >= 8 && colours < 16) {
+    // Eight colours: no bright half; the desktop goes dark blue-green, the
+    // dark edge black.
+    theme.desktop = 6;
+    theme.dark = 0;
+    theme.light = 7;
+    theme.caption_fg = 7;
+    theme.focus_bg = 6;
+    theme.grey_fg = 0;
+  }
+  return theme;
+}
+
+bool template_has_border(const DialogTemplate& tmpl) {
+  return (tmpl.style & (WS_BORDER | WS_DLGFRAME | DS_MODALFRAME)) != 0;
+}
+
+bool template_has_caption(const DialogTemplate& tmpl) {
+  return (tmpl.style & WS_CAPTION) == WS_CAPTION;
+}
+
+WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
+                        int screen_width, int screen_height) {
+  DialogCells cells = layout_dialog(tmpl);
+  bool border = template_has_border(tmpl) || template_has_caption(tmpl);
+  bool caption = template_has_caption(tmpl);
+  int frame = border ? 1 : 0;
+  int top_extra = frame + (caption ? kCaptionRows : 0);
+  int width = cells.width + 2 * frame;
+  int height = cells.height + top_extra + frame;
+
+  int x = round_div(tmpl.x, 4) + (owner_client ? owner_client->left : 0);
+  int y = floor_div(tmpl.y, 8) + (owner_client ? owner_client->top : 0);
+  x = std::max(0, std::min(x, screen_width - width));
+  y = std::max(0, std::min(y, screen_height - height));
+
+  WindowLayout out{};
+  out.window = {s16(x), s16(y), s16(x + width), s16(y + height)};
+  out.client = {s16(x + frame), s16(y + top_extra), s16(x + width - frame),
+                s16(y + height - frame)};
+  if (caption && (tmpl.style & WS_MINIMIZEBOX))
+    out.minimize_box = {s16(x + width - frame - 4), s16(y + frame),
+                        s16(x + width - frame - 1), s16(y + frame + 1)};
+  for (const ControlCells& c : cells.controls) {
+    // The last column stays clear of controls: it is where the 3-D look's
+    // edge of the client area goes.
+    int right = std::min(c.column + c.width, cells.width - 1);
+    out.controls.push_back({s16(c.column), s16(c.row),
+                            s16(std::max<int>(c.column, right)),
+                            s16(c.row + c.height)});
+  }
+  return out;
+}
+
+void draw_window(Canvas& canvas, const WindowLayout& layout,
+                 const WindowPaint& paint, const TtyTheme& theme) {
+  int width = layout.window.right - layout.window.left;
+  int height = layout.window.bottom - layout.window.top;
+  RECT all = {0, 0, s16(width), s16(height)};
+  std::uint8_t face = paint.face ? palette_index(paint.face) : theme.face;
+  if (!theme.colour) face = 0;
+  CellStyle face_style = style(theme.colour ? theme.text : 7, face);
+  canvas.fill(all, U' ', face_style);
+  int frame = layout.client.left - layout.window.left;
+  if (frame > 0) {
+    CellStyle light = theme.colour ? style(theme.light, face) : face_style;
+    CellStyle dark = theme.colour ? style(theme.dark, face) : face_style;
+    canvas.frame(all, light, dark, true);
+  }
+  int caption_top = layout.window.top + frame;
+  if (layout.client.top - caption_top >= kCaptionRows) {
+    int row = caption_top - layout.window.top;
+    CellStyle bar =
+        theme.colour ? style(theme.caption_fg, theme.caption_bg) : face_style;
+    bar.bold = theme.colour;
+    if (!paint.active && theme.colour) bar.bg = theme.dark, bar.bold = false;
+    if (!theme.colour && paint.active) bar.reverse = true;
+    canvas.fill({s16(frame), s16(row), s16(width - frame), s16(row + 1)}, U' ',
+                bar);
+    int inner = width - 2 * frame;
+    std::u32string caption = utf8_to_u32(paint.caption);
+    int reserve = paint.has_minimize_box ? 4 : 0;
+    int room = std::max(0, inner - 2 * reserve);
+    if (static_cast<int>(caption.size()) > room) caption.resize(room);
+    int at = frame + (inner - static_cast<int>(caption.size())) / 2;
+    canvas.text(at, row, caption, bar);
+    if (paint.has_minimize_box)
+      canvas.text(layout.minimize_box.left - layout.window.left, row,
+                  std::u32string(U"[▼]"), bar);
+    // The line between caption and client area joins the frame.
+    int line = row + 1;
+    CellStyle light = theme.colour ? style(theme.light, face) : face_style;
+    canvas.fill({s16(frame), s16(line), s16(width - frame), s16(line + 1)},
+                U'─', light);
+    if (frame > 0) {
+      canvas.text(0, line, std::u32string(U"╟"), light);
+      CellStyle dark = theme.colour ? style(theme.dark, face) : face_style;
+      canvas.text(width - 1, line, std::u32string(U"╢"), dark);
+    }
+  }
+  if (!theme.unicode) asciify(canvas, all);
+}
+
+RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
+                  const TtyTheme& theme) {
+  RECT r = {
+      s16(origin.x + paint.rect.left), s16(origin.y + paint.rect.top),
+      s16(origin.x + paint.rect.right),
+      s16(origin.y + std::max(paint.rect.bottom, s16(paint.rect.top + 1)))};
+  int width = paint.rect.right - paint.rect.left;
+  if (width <= 0) return r;
+  CellStyle base;
+  if (theme.colour) {
+    base.bg = palette_index(paint.back_colour);
+    base.fg = palette_index(paint.text_colour);
+    if (base.fg == base.bg) base.fg = theme.text;  // never invisible text
+  } else {
+    base = style(7, 0);
+  }
+  if (!paint.enabled) {
+    if (theme.colour) base.fg = theme.grey_fg;
+    base.dim = true;
+  }
+  CellStyle focus = base;
+  if (paint.focused) {
+    if (theme.colour) {
+      focus.bg = theme.focus_bg;
+      focus.fg = theme.focus_fg;
+    } else {
+      focus.reverse = true;
+    }
+  }
+
+  std::u32string text = utf8_to_u32(paint.text);
+  canvas.fill(r, U' ', base);
+  canvas.set_clip(r);
+  switch (paint.kind) {
+    case ControlKind::StaticLeft:
+      canvas.text(r.left, r.top, text, base);
+      break;
+    case ControlKind::StaticCentre: {
+      int row = r.top;
+      for (const std::u32string& line : wrap_words(text, width)) {
+        if (row >= r.bottom) break;
+        int at =
+            r.left + std::max(0, (width - static_cast<int>(line.size())) / 2);
+        canvas.text(at, row++, line, base);
+      }
+      break;
+    }
+    case ControlKind::PushButton: {
+      std::string cells = button_cells(paint.text, width);
+      CellStyle s = focus;
+      if (paint.is_default && !paint.focused) s.bold = true;
+      canvas.text(r.left, r.top, cells, s);
+      break;
+    }
+    case ControlKind::CheckBox: {
+      CellStyle box = base;
+      if (paint.check == 2) {
+        if (theme.colour) box.fg = theme.grey_fg;
+        box.dim = true;
+      }
+      if (paint.focused) box = focus;
+      canvas.text(r.left, r.top, std::string(check_box_mark(paint.check)), box);
+      CellStyle label = paint.focused ? focus : base;
+      canvas.text(r.left + 3, r.top, U" " + text, label);
+      break;
+    }
+  }
+  canvas.reset_clip();
+  if (!theme.unicode) asciify(canvas, r);
+  return r;
+}
+
+void draw_icon(Canvas& canvas, int x, int y, int width, int height,
+               const IconResource& icon, const TtyTheme& theme) {
+  if (width <= 0 || height <= 0 || icon.width <= 0 || icon.height <= 0) return;
+  int rows = 2 * height;  // two half-cells a cell
+  auto block_colour = [&](int bx, int by) {
+    std::array<int, 16> count{};
+    int x0 = bx * icon.width / width, x1 = (bx + 1) * icon.width / width;
+    int y0 = by * icon.height / rows, y1 = (by + 1) * icon.height / rows;
+    x1 = std::max(x1, x0 + 1);
+    y1 = std::max(y1, y0 + 1);
+    for (int py = y0; py < y1 && py < icon.height; ++py)
+      for (int px = x0; px < x1 && px < icon.width; ++px)
+        ++count[icon.pixels[py * icon.width + px] & 15];
+    return static_cast<std::uint8_t>(
+        std::max_element(count.begin(), count.end()) - count.begin());
+  };
+  for (int cy = 0; cy < height; ++cy) {
+    for (int cx = 0; cx < width; ++cx) {
+      std::uint8_t top = block_colour(cx, 2 * cy);
+      std::uint8_t bottom = block_colour(cx, 2 * cy + 1);
+      if (theme.colour) {
+        if (theme.unicode)
+          canvas.text(x + cx, y + cy, std::u32string(U"▀"), style(top, bottom));
+        else  // one colour a cell: the upper block's
+          canvas.text(x + cx, y + cy, std::u32string(U" "), style(top, top));
+      } else {
+        // Without colours: light pixels show, dark ones do not.
+        auto lit = [](std::uint8_t c) { return c == 7 || c >= 9; };
+        char32_t g = lit(top) && lit(bottom) ? U'█'
+                     : lit(top)              ? U'▀'
+                     : lit(bottom)           ? U'▄'
+                                             : U' ';
+        if (!theme.unicode) g = g == U' ' ? U' ' : U'#';
+        canvas.text(x + cx, y + cy, std::u32string(1, g), style(7, 0));
+      }
+    }
+  }
+}
+
+}  // namespace w16

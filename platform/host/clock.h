@@ -1,0 +1,21 @@
+// clock.h: the platform's one clock, in milliseconds. It is real (monotonic)
+// by default; tests switch to a manual clock that moves only when told.
+#pragma once
+
+#include <cstdint>
+
+namespace w16 {
+
+// Milliseconds on the platform's clock. The real clock is monotonic.
+std::uint64_t now_ms();
+// A manual clock starts at 0 and moves only by advance_clock, or by USER
+// jumping it to the next timer's due time whenever a message loop would
+// block with nothing pending (so a timed notice inside a test ends without
+// sleeping).
+void use_manual_clock(bool manual);
+bool manual_clock();
+void advance_clock(std::uint64_t ms);
+// Manual clock only: moves it forward to `ms` (never back).
+void advance_clock_to(std::uint64_t ms);
+
+}  // namespace w16

@@ -1,0 +1,78 @@
+// drive_loop.cpp: the loop over the chosen drives, and the end of the run.
+#include "run/drive_loop.h"
+
+#include "run/progress_dialog.h"
+#include "run/recording.h"
+#include "run/run_state.h"
+#include "run/walker.h"
+#include "catalog/name_record.h"
+#include "resources/dialogs.h"
+#include "settings/settings.h"
+
+namespace {
+
+constexpr int kDriveIndexes = 24;  // C: .. Z:
+constexpr int kFirstDrive = 3;     // C:
+constexpr UINT kFinishPause = 1000;
+
+bool aborted() { return build_progress.abort_requested != 0; }
+
+void walk_drive(int index) {
+  build_progress.drive_text[0] = static_cast<char>('C' + index);
+  build_progress.drive_text[1] = '\0';
+  if (build_progress.display_suspended == 0) {
+    SetDlgItemText(build_progress.progress_dialog, ID_DRIVE_FIELD,
+                   build_progress.drive_text);
+  }
+  char saved[80];
+  save_current_dir(saved);
+  dos::chdir("\\");
+  walk_tree(on_directory, on_file, "*.*");
+  if (aborted()) return;
+  flush_dir_names();
+  dos::chdir(saved);
+}
+
+}  // namespace
+
+void walk_drives() {
+  for (int i = 0; i < build_options.drive_count && i < kDriveIndexes; ++i) {
+    if (build_options.drive_flags[i] == 0) continue;
+    int drive = kFirstDrive + i;
+    dos::setdisk(drive);
+    if (dos::getdisk() != drive) continue;  // no drive behind the letter
+    walk_drive(i);
+    if (aborted()) return;
+  }
+}
+
+void report_build_done() {
+  SendMessage(build_progress.main_dialog, WM_BUILDDONE, 0, 0);
+  run_phase = RunPhase::reported;
+}
+
+void finish_run() {
+  dos::FILE* stream = catalog_stream;
+  catalog_stream = nullptr;
+  if (aborted()) {
+    dos::fclose(stream);
+    dos::unlink(build_options.temp_catalog_path);
+    report_build_done();
+    return;
+  }
+  // The catalog file is replaced only by a temporary catalog that was
+  // written whole, and in one step, so it is never missing or partial.
+  if (dos::fclose(stream) != 0) {
+    end_program_on_write_failure(WRITE_FAILURE_TEXT);
+  }
+  if (dos::replace_file(build_options.temp_catalog_path,
+                        build_options.catalog_path) != 0) {
+    end_program_on_write_failure(
+        "Error installing the catalog file - Aborting program");
+  }
+  restore_start_dir();
+  if (SetTimer(build_progress.progress_dialog, kFinishTimer, kFinishPause,
+               nullptr) == 0) {
+    report_build_done();
+  }
+}

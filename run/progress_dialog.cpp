@@ -1,0 +1,82 @@
+// progress_dialog.cpp: the dialog procedure of the progress dialog, and the
+// refresh of its fields.
+#include "run/progress_dialog.h"
+
+#include <array>
+#include <cstddef>
+
+#include "run/drive_loop.h"
+#include "run/run_state.h"
+#include "resources/dialogs.h"
+#include "dialogs/run_dialog.h"
+
+namespace {
+
+void start_run(HWND dialog) {
+  build_progress.abort_requested = 0;
+  build_progress.progress_dialog = dialog;
+  build_progress.arc_members_total = 0;
+  build_progress.zip_members_total = 0;
+  build_progress.files_total = 0;
+  build_progress.dirs_total = 0;
+  run_phase = RunPhase::walking;
+  PostMessage(dialog, WM_BUILDSTART, 0, 0);
+}
+
+// Every label and field, 201 to 216, gets its frame.
+constexpr auto kFrames = [] {
+  std::array<INT16, ID_ARCS_FIELD - ID_DRIVE_LABEL + 1> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    ids[i] = static_cast<INT16>(ID_DRIVE_LABEL + i);
+  }
+  return ids;
+}();
+
+}  // namespace
+
+BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  BOOL result = 0;
+  if (follow_paint_rule(dialog, message, wparam, kFrames.data(),
+                        static_cast<int>(kFrames.size()), &result)) {
+    return result;
+  }
+  switch (message) {
+    case WM_INITDIALOG:
+      start_run(dialog);
+      return 1;
+    case WM_BUILDSTART:
+      walk_drives();
+      // From here a Cancel no longer stops anything: the run ends as the
+      // walk left it.
+      run_phase = RunPhase::pausing;
+      finish_run();
+      return 1;
+    case WM_COMMAND:
+      if (wparam == ID_BUILD_CANCEL && run_phase == RunPhase::walking) {
+        build_progress.abort_requested = 1;
+      }
+      return 1;
+    case WM_CLOSE:
+      return 1;
+    case WM_TIMER:
+      KillTimer(dialog, kFinishTimer);
+      report_build_done();
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void refresh_progress() {
+  // Every count is shown unsigned, the archive counts included: they are
+  // 32-bit and never negative.
+  HWND dialog = build_progress.progress_dialog;
+  SetDlgItemText(dialog, ID_DIR_FIELD, build_progress.dir_text);
+  SetDlgItemInt(dialog, ID_DIRS_FIELD, build_progress.dirs_total, FALSE);
+  SetDlgItemText(dialog, ID_ZIP_FIELD, build_progress.zip_text);
+  SetDlgItemInt(dialog, ID_ZIPS_FIELD, build_progress.zip_files, FALSE);
+  SetDlgItemText(dialog, ID_ARC_FIELD, build_progress.arc_text);
+  SetDlgItemInt(dialog, ID_ARCS_FIELD, build_progress.arc_files, FALSE);
+  SetDlgItemText(dialog, ID_DRIVE_FIELD, build_progress.drive_text);
+  SetDlgItemInt(dialog, ID_FILES_FIELD, build_progress.files_total, FALSE);
+}

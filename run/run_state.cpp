@@ -1,0 +1,96 @@
+// run_state.cpp: the run's shared state, and the operations that open and
+// close its frame.
+#include "run/run_state.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "settings/settings.h"
+
+BuildProgress build_progress;
+RunPhase run_phase = RunPhase::idle;
+dos::FILE* catalog_stream;
+char catalog_buffer[4096];
+std::uint16_t start_drive;
+char start_dir[80];
+
+void save_current_dir(char* path) {
+  if (dos::getcwd(path, 80) != nullptr) return;
+  // Longer than the 79 bytes that the record holds: the drive's root is the
+  // one directory of that drive that can always be named and returned to.
+  path[0] = static_cast<char>('A' + dos::getdisk() - 1);
+  path[1] = ':';
+  path[2] = '\\';
+  path[3] = '\0';
+}
+
+namespace {
+
+// `path` as the current drive and directories name it now, from its drive's
+// root (on C:\START, \CAT\X becomes C:\CAT\X and CAT\X becomes
+// C:\START\CAT\X), so that the walk's changes of drive and directory do
+// not move it. An empty path stays empty. False when the full path does not
+// fit `size` bytes or the directory of its drive cannot be had.
+bool make_full_path(char* path, std::size_t size) {
+  if (path[0] == '\0') return true;
+  const bool has_drive =
+      std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  const char* rest = has_drive ? path + 2 : path;
+  if (has_drive && rest[0] == '\\') return true;
+  const int current = dos::getdisk();
+  const int drive =
+      has_drive ? std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1
+                : current;
+  char base[264] = {static_cast<char>('A' + drive - 1), ':', '\0'};
+  if (rest[0] != '\\') {
+    dos::setdisk(drive);
+    const bool have = dos::getdisk() == drive &&
+                      dos::getcwd(base, sizeof base - 1) != nullptr;
+    dos::setdisk(current);
+    if (!have) return false;
+    if (base[std::strlen(base) - 1] != '\\') std::strcat(base, "\\");
+  }
+  char full[2 * sizeof base];
+  const int length = std::snprintf(full, sizeof full, "%s%s", base, rest);
+  if (length < 0 || static_cast<std::size_t>(length) >= size) return false;
+  std::memcpy(path, full, static_cast<std::size_t>(length) + 1);
+  return true;
+}
+
+}  // namespace
+
+bool begin_run() {
+  // Both paths are fixed before the walk changes drive and directory: the
+  // catalog is installed, or the temporary one deleted, where it was opened.
+  char temp_path[sizeof build_options.temp_catalog_path];
+  char path[sizeof build_options.catalog_path];
+  std::memcpy(temp_path, build_options.temp_catalog_path, sizeof temp_path);
+  std::memcpy(path, build_options.catalog_path, sizeof path);
+  if (!make_full_path(temp_path, sizeof temp_path) ||
+      !make_full_path(path, sizeof path)) {
+    return false;
+  }
+  catalog_stream = dos::fopen(temp_path, "w");
+  if (catalog_stream == nullptr) return false;
+  std::memcpy(build_options.temp_catalog_path, temp_path, sizeof temp_path);
+  std::memcpy(build_options.catalog_path, path, sizeof path);
+  dos::setvbuf(catalog_stream, catalog_buffer, _IOFBF, sizeof catalog_buffer);
+  start_drive = static_cast<std::uint16_t>(dos::getdisk());
+  save_current_dir(start_dir);
+  return true;
+}
+
+void restore_start_dir() {
+  // The path names its drive, so this sets that drive's directory; failures
+  // are not reported, as there is nobody left to tell.
+  dos::chdir(start_dir);
+  dos::setdisk(start_drive);
+}
+
+void end_program_on_write_failure(const char* reason) {
+  std::puts(reason);
+  restore_start_dir();
+  std::exit(1);
+}

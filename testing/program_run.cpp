@@ -1,0 +1,129 @@
+// program_run.cpp: the fixture runner of the whole-program tests.
+#include "testing/program_run.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace whole_program {
+
+void make_dirs(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  make_dirs(std::filesystem::path(path).parent_path());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << content;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+static std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  std::string line;
+  while (std::getline(s, line)) lines.push_back(line);
+  return lines;
+}
+
+RunResult Program::run(const std::string& script,
+                       const std::vector<std::string>& extra_args) const {
+  // Unique per run, so that concurrent runs on one home do not meet.
+  static int serial = 0;
+  const std::string run_id =
+      std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  const std::string base = home + "/.run-" + run_id;
+  const std::string script_path = base + ".script";
+  const std::string log_path = base + ".log";
+  const std::string out_path = base + ".stdout";
+  const std::string err_path = base + ".stderr";
+  write_file(script_path, script);
+  ::unlink(log_path.c_str());
+
+  std::vector<std::string> args = {VURUREDU_BINARY, "--display", "headless",
+                                   "--windows-dir", home, "--input",
+                                   script_path, "--log", log_path};
+  for (const auto& [letter, dir] : drives) {
+    args.push_back("--drive");
+    args.push_back(std::string(1, letter) + "=" + dir);
+  }
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    if (entry.rfind("W16_", 0) == 0) continue;  // the fixture sets its own
+    env_strings.push_back(entry);
+  }
+  env_strings.push_back("W16_HOME=" + home);
+  for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);
+
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  RunResult result;
+  pid_t pid;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
+                  envp.data()) != 0) {
+    result.err = "cannot start the program";
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
+  result.log = split_lines(read_file(log_path));
+  return result;
+}
+
+std::string find_show(const std::vector<std::string>& log,
+                      const std::string& template_name) {
+  const std::string prefix = "show " + template_name + " ";
+  for (const auto& line : log)
+    if (line.rfind(prefix, 0) == 0 || line == "show " + template_name)
+      return line;
+  return "";
+}
+
+bool log_has(const std::vector<std::string>& log, const std::string& part) {
+  for (const auto& line : log)
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace whole_program

@@ -1,0 +1,46 @@
+// program_run.h: runs the real vururedu binary on a fixture of its own (drives,
+// Windows directory and W16_HOME under one temporary directory) and collects
+// what it left: exit status, standard output and error, the window log.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testing/temp_tree.h"
+
+namespace whole_program {
+
+// The tests' temporary tree (testing/temp_tree.h).
+using TempDir = testing_support::TempTree;
+
+// File helpers; each creates missing parent directories.
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+void make_dirs(const std::string& path);
+
+struct RunResult {
+  int exit_status = -1;  // -1: killed by a signal
+  std::string out;
+  std::string err;
+  std::vector<std::string> log;  // the --log lines
+};
+
+// One run of the program, headless, with `script` as its scripted input.
+// `drives` maps letters to host directories; `env` adds environment
+// variables. The Windows directory and W16_HOME are fixture->home.
+struct Program {
+  std::string home;                      // W16_HOME and the Windows directory
+  std::map<char, std::string> drives;    // --drive X=DIR
+  std::map<std::string, std::string> env;
+  RunResult run(const std::string& script,
+                const std::vector<std::string>& extra_args = {}) const;
+};
+
+// The log line of the first `show TEMPLATE` at or after index `from`, or "".
+std::string find_show(const std::vector<std::string>& log,
+                      const std::string& template_name);
+bool log_has(const std::vector<std::string>& log, const std::string& line_part);
+
+}  // namespace whole_program
