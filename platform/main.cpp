@@ -4,14 +4,17 @@
 //
 //   vururedu [--drive X=DIR]... [--windows-dir DIR] [--display tty|headless]
 //            [--input FILE|-] [--log FILE]
+//   vururedu --help | --version
 //
 // Every option also takes the form --name=value. A platform error (bad
 // option, letter or directory, unreadable or bad script, log that cannot be
-// opened) is one line on stderr and exit status 2.
+// opened, an instance lock that cannot be had, a display that cannot run)
+// is one line on stderr and exit status 2.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,12 +29,12 @@
 #include <vector>
 
 #include "platform/display/backends.h"
-#include "platform/user/user.h"
-#include "platform/kernel/kernel.h"
 #include "platform/dos/setup.h"
+#include "platform/kernel/kernel.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/resource.h"
+#include "platform/user/user.h"
 
 namespace {
 
@@ -43,6 +46,46 @@ namespace {
 bool is_directory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why `path` is no directory to use, or "" when it is one.
+std::string directory_problem(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return "no such directory " + path;
+    return "cannot reach " + path + ": " + std::strerror(errno);
+  }
+  if (!S_ISDIR(st.st_mode)) return path + " is not a directory";
+  return "";
+}
+
+void print_usage() {
+  const std::string displays = "--display " + w16::display_backend_names();
+  const std::pair<std::string, const char*> options[] = {
+      {"--drive X=DIR", "map drive X: (C to Z) to the host directory DIR"},
+      {"--windows-dir DIR", "the Windows directory (where DAVUZOZO.INI is)"},
+      {displays, "the display (default: tty on a terminal, else headless)"},
+      {"--input FILE|-", "scripted input, one event a line (- for stdin)"},
+      {"--log FILE", "write a line to FILE for every window shown and gone"},
+      {"--help", "print this help and exit"},
+      {"--version", "print the name and version and exit"},
+  };
+  std::size_t width = 0;
+  for (const auto& [option, what] : options) {
+    width = std::max(width, option.size());
+  }
+  std::printf(
+      "Usage: vururedu [OPTION]...\n"
+      "Catalogues the files of the chosen drives (a dialog program).\n\n");
+  for (const auto& [option, what] : options) {
+    std::printf("  %-*s  %s\n", static_cast<int>(width), option.c_str(), what);
+  }
+  std::printf(
+      "\nEnvironment: W16_HOME (the platform directory, default "
+      "~/.config/w16),\n"
+      "W16_READ_AHEAD, NO_COLOR. Exit status: 0 done, 1 the catalog could "
+      "not be\n"
+      "written, 2 a platform error. See vururedu(1).\n");
 }
 
 std::string home_directory() {
@@ -92,6 +135,14 @@ Options parse_options(int argc, char** argv) {
       value = arg.substr(arg.find('=') + 1);
       inline_value = true;
     }
+    if (arg == "--help") {
+      print_usage();
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::printf("vururedu %s\n", VURUREDU_VERSION);
+      std::exit(0);
+    }
     bool known = name == "--drive" || name == "--windows-dir" ||
                  name == "--display" || name == "--input" || name == "--log";
     if (!known) fail("unknown option '" + arg + "'");
@@ -109,14 +160,14 @@ Options parse_options(int argc, char** argv) {
              "' (C to Z)");
       }
       std::string dir = value.substr(2);
-      if (!is_directory(dir)) {
-        fail("--drive " + value + ": no such directory " + dir);
+      if (std::string problem = directory_problem(dir); !problem.empty()) {
+        fail("--drive " + value + ": " + problem);
       }
       o.drives[letter] = dir;
       o.have_drives = true;
     } else if (name == "--windows-dir") {
-      if (!is_directory(value))
-        fail("--windows-dir: no such directory " + value);
+      if (std::string problem = directory_problem(value); !problem.empty())
+        fail("--windows-dir: " + problem);
       o.windows_dir = value;
     } else if (name == "--display") {
       if (!w16::find_display_backend(value)) {
@@ -166,18 +217,24 @@ void at_exit() {
 int main(int argc, char** argv) {
   Options o = parse_options(argc, argv);
 
+  // A platform directory named by W16_HOME must be there (a typo would
+  // otherwise make a tree of its own); only the default one is made.
   std::string platform_dir;
   if (const char* h = std::getenv("W16_HOME"); h && *h) {
     platform_dir = h;
+    if (std::string problem = directory_problem(platform_dir);
+        !problem.empty()) {
+      fail("W16_HOME: " + problem);
+    }
   } else {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     platform_dir =
         (xdg && *xdg ? std::string(xdg) : home_directory() + "/.config") +
         "/w16";
-  }
-  if (std::string error;
-      !w16::profile::make_directories(platform_dir, &error)) {
-    fail("cannot create platform directory: " + error);
+    if (std::string error;
+        !w16::profile::make_directories(platform_dir, &error)) {
+      fail("cannot create platform directory: " + error);
+    }
   }
   w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
                                                    : o.windows_dir);
@@ -193,7 +250,13 @@ int main(int argc, char** argv) {
   }
 
   w16::register_module_resources(&module_resources);
-  bool previous = w16::previous_instance_running(platform_dir, "VURUREDU");
+  // The lock never fails open: a copy that cannot tell whether another
+  // runs does not start.
+  std::string lock_error;
+  w16::InstanceLock lock =
+      w16::take_instance_lock(platform_dir, "VURUREDU", &lock_error);
+  if (lock == w16::InstanceLock::kFailed) fail(lock_error);
+  bool previous = lock == w16::InstanceLock::kHeldByAnother;
 
   std::string script;
   if (o.have_input) {
@@ -222,10 +285,7 @@ int main(int argc, char** argv) {
   if (backend) {
     std::string error;
     active_display = backend->open(&error);
-    if (!active_display) {
-      std::fprintf(stderr, "vururedu: %s; using the headless display\n",
-                   error.c_str());
-    }
+    if (!active_display) fail(error);
   }
   w16::set_display(active_display);
   std::atexit(at_exit);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,8 +25,8 @@ class CommandLineTest : public ::testing::Test {
     char tmpl[] = "/tmp/command_line_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/home' '" + dir_ + "/c' '" +
-                           dir_ + "/win'")
+    ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/home/w16' '" + dir_ +
+                           "/c' '" + dir_ + "/win'")
                               .c_str()),
               0);
   }
@@ -43,12 +44,19 @@ class CommandLineTest : public ::testing::Test {
     return s.str();
   }
 
-  // Runs the program with `args` (shell words), stdin from /dev/null.
+  // Runs the program with `args` (shell words), stdin from /dev/null, with
+  // W16_HOME set to `w16_home` (unset when empty), as the user `as` (shell
+  // words of a command that runs the rest, "" for this user).
   Outcome run(const std::string& args) {
+    return run_with(args, path("home/w16"));
+  }
+  Outcome run_with(const std::string& args, const std::string& w16_home,
+                   const std::string& as = "") {
     std::string cmd =
-        "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME HOME='" + path("home") +
-        "' W16_HOME='" + path("home/w16") +
-        "' timeout 20 '" VURUREDU_BINARY "' " + args +
+        "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME " +
+        (w16_home.empty() ? "-u W16_HOME " : "W16_HOME='" + w16_home + "' ") +
+        "HOME='" + path("home") + "' " + as +
+        " timeout 20 '" VURUREDU_BINARY "' " + args +
         (args.find(" <") == std::string::npos ? " </dev/null" : "") + " >'" +
         path("out") + "' 2>'" + path("err") + "'";
     int raw = std::system(cmd.c_str());
@@ -80,6 +88,10 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--drive D=" + path("none"), "vururedu: --drive D=" + path("none") +
                                         ": no such directory " + path("none") +
                                         "\n"},
+      {"--drive C=" + path("bad.txt"),
+       "vururedu: --drive C=" + path("bad.txt") + ": " + path("bad.txt") +
+           " is not a directory\n"},
+      {"--help=x", "vururedu: unknown option '--help=x'\n"},
       {"--windows-dir " + path("none"),
        "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
       {"--display gui", "vururedu: --display gui: expected tty or headless\n"},
@@ -156,7 +168,9 @@ TEST_F(CommandLineTest, ClickOnAControlThatNeverComesStallsWithStatusTwo) {
   Outcome r = run(common() + " --input=s");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "vururedu: script line 2: click 999: no window has control 999\n");
+            "vururedu: script line 2: click 999: no window has control 999, "
+            "while the program waits for input in DIALOGDRIVES \"RiVizer for "
+            "Windows\": \"Drives\"\n");
 }
 
 TEST_F(CommandLineTest, UsedUpScriptStallsWithStatusTwo) {
@@ -164,14 +178,75 @@ TEST_F(CommandLineTest, UsedUpScriptStallsWithStatusTwo) {
   Outcome r = run(common() + " --input s");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "vururedu: script used up while the program waits for input\n");
+            "vururedu: script used up while the program waits for input in "
+            "DIALOGDRIVES \"RiVizer for Windows\": \"Drives\"\n");
 }
 
-TEST_F(CommandLineTest, PlatformDirectoryIsMadeAndHoldsTheLock) {
+TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
+  // --help wins over any option after it, and is one line per option.
+  Outcome help = run("--display headless --help --frobnicate");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  std::string out = read("out");
+  EXPECT_EQ(out.rfind("Usage: vururedu [OPTION]...\n", 0), 0u) << out;
+  for (const char* option :
+       {"\n  --drive X=DIR ", "\n  --windows-dir DIR ",
+        "\n  --display tty|headless ", "\n  --input FILE|- ", "\n  --log FILE ",
+        "\n  --help ", "\n  --version "}) {
+    EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+  Outcome version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.err, "");
+  out = read("out");
+  EXPECT_EQ(out.rfind("vururedu 1.", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST_F(CommandLineTest, DefaultPlatformDirectoryIsMadeAndHoldsTheLock) {
   write("s", "click 2\n");
-  Outcome r = run("--display headless --drive C='" + path("c") + "' --input s");
+  Outcome r = run_with(
+      "--display headless --drive C='" + path("c") + "' --input s", "");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(access(path("home/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+  EXPECT_EQ(access(path("home/.config/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+}
+
+TEST_F(CommandLineTest, W16HomeThatIsNoDirectoryIsAnErrorAndNothingIsMade) {
+  write("file", "x");
+  write("s", "click 2\n");
+  struct Case {
+    std::string home, message;
+  } cases[] = {
+      {path("typo/w16"), "no such directory " + path("typo/w16")},
+      {path("file"), path("file") + " is not a directory"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run_with(common() + " --input s", c.home);
+    EXPECT_EQ(r.status, 2) << c.home;
+    EXPECT_EQ(r.err, "vururedu: W16_HOME: " + c.message + "\n");
+  }
+  EXPECT_NE(access(path("typo").c_str(), F_OK), 0);
+}
+
+// A platform directory where the lock cannot be made: the program says so
+// and stops before any dialog, rather than run beside another copy.
+TEST_F(CommandLineTest, InstanceLockThatCannotBeMadeStopsWithStatusTwo) {
+  write("s", "click 2\n");
+  std::string as;
+  if (geteuid() == 0) {
+    // Root writes anywhere: run as nobody, in a tree nobody may read.
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    if (std::system((as + " true 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "cannot drop privileges here";
+    ASSERT_EQ(std::system(("chmod -R a+rX '" + dir_ + "'").c_str()), 0);
+  } else {
+    ASSERT_EQ(std::system(("chmod a-w '" + path("home/w16") + "'").c_str()), 0);
+  }
+  Outcome r = run_with(common() + " --input s", path("home/w16"), as);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "vururedu: cannot take the instance lock " +
+                       path("home/w16") + "/VURUREDU.LCK: Permission denied\n");
+  std::system(("chmod -R u+w '" + dir_ + "'").c_str());
 }
 
 TEST_F(CommandLineTest, DrivesComeFromW16IniUnlessGiven) {

@@ -2,6 +2,7 @@
 // scripted input and judged by its files, its window log and its exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -15,13 +16,17 @@ namespace {
 // Seven files, two of them ZIP archives with ten members in all.
 void make_seven_file_tree(const std::string& root) {
   write_file(root + "/NOTES.DOC", "notes");
-  write_file(root + "/ONE.ZIP",
-             make_zip({{"A.TXT", "a"}, {"B.TXT", "b"}, {"DOCS/C.TXT", "c"},
-                       {"E.EXE", "e"}}));
+  write_file(root + "/ONE.ZIP", make_zip({{"A.TXT", "a"},
+                                          {"B.TXT", "b"},
+                                          {"DOCS/C.TXT", "c"},
+                                          {"E.EXE", "e"}}));
   write_file(root + "/README.TXT", "read me");
-  write_file(root + "/SUB/TWO.ZIP",
-             make_zip({{"M1.TXT", "1"}, {"M2.TXT", "2"}, {"M3.TXT", "3"},
-                       {"M4.TXT", "4"}, {"M5.TXT", "5"}, {"M6.TXT", "6"}}));
+  write_file(root + "/SUB/TWO.ZIP", make_zip({{"M1.TXT", "1"},
+                                              {"M2.TXT", "2"},
+                                              {"M3.TXT", "3"},
+                                              {"M4.TXT", "4"},
+                                              {"M5.TXT", "5"},
+                                              {"M6.TXT", "6"}}));
   write_file(root + "/SUB/X.DAT", "x");
   write_file(root + "/SUB/Y", "y");
   write_file(root + "/SUB/Z.C", "z");
@@ -93,6 +98,8 @@ TEST_F(WholeProgramTest, CompletedRunWritesTheCatalogAndReportsTheTrueCount) {
   EXPECT_FALSE(file_exists(temp_catalog()));
   EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""))
       << ::testing::PrintToString(r.log);
+  // Nobody sees a headless run: the notice is on stderr too.
+  EXPECT_EQ(r.err, "vururedu: RiVizer finished - 17 files processed\n");
   EXPECT_FALSE(find_show(r.log, "DIALOGDRIVES").empty());
   EXPECT_FALSE(find_show(r.log, "NBROBUILD").empty());
 }
@@ -114,6 +121,7 @@ TEST_F(WholeProgramTest, CancelDuringTheWalkKeepsThePreviousCatalog) {
     EXPECT_TRUE(
         log_has(r.log, "\"User Aborted - Previous NEBRO.DAT retained\""))
         << ::testing::PrintToString(r.log);
+    EXPECT_EQ(r.err, "vururedu: User Aborted - Previous NEBRO.DAT retained\n");
     EXPECT_FALSE(log_has(r.log, "RiVizer finished"));
   }
 }
@@ -131,7 +139,8 @@ TEST_F(WholeProgramTest, CancelDuringTheOneSecondPauseChangesNothing) {
       << ::testing::PrintToString(r.log);
 }
 
-TEST_F(WholeProgramTest, MinimisedDialogSuspendsTheFieldsAndRestoreRefreshesThem) {
+TEST_F(WholeProgramTest,
+       MinimisedDialogSuspendsTheFieldsAndRestoreRefreshesThem) {
   make_seven_file_tree(tree);
   write_file(settings_path(), kSettingsCatalogOnD);
 
@@ -158,30 +167,45 @@ TEST_F(WholeProgramTest, MinimisedDialogSuspendsTheFieldsAndRestoreRefreshesThem
 }
 
 TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {
+  enum class Temp { kNone, kReadOnly, kLinkToFile, kDanglingLink };
   struct Case {
     const char* name;
     std::string settings;
-    bool read_only_temp;
+    Temp temp;
   };
   const std::string long_dir = "D:\\" + std::string(95, 'A');
+  const std::string on_d =
+      "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\n";
   const Case cases[] = {
       {"missing directory",
        "[DavuzOzo]\r\nNebrodir=D:\\MISSING\r\n[VuRurEdu]\r\nXwsearch=C\r\n",
-       false},
-      {"read-only file of its name",
-       "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\n", true},
+       Temp::kNone},
+      {"read-only file of its name", on_d, Temp::kReadOnly},
       {"directory too long for the paths",
-       "[DavuzOzo]\r\nNebrodir=" + long_dir + "\r\n[VuRurEdu]\r\nXwsearch=C\r\n",
-       false},
+       "[DavuzOzo]\r\nNebrodir=" + long_dir +
+           "\r\n[VuRurEdu]\r\nXwsearch=C\r\n",
+       Temp::kNone},
+      // A link planted at its name is never written through.
+      {"link to a file outside", on_d, Temp::kLinkToFile},
+      {"dangling link", on_d, Temp::kDanglingLink},
   };
+  const std::string outside = dir / "outside.txt";
+  const std::string nowhere = dir / "nowhere.txt";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     make_seven_file_tree(tree);
     write_file(settings_path(), c.settings);
     write_file(catalog(), "previous\r\n");
-    if (c.read_only_temp) {
+    write_file(outside, "someone's file\n");
+    if (c.temp == Temp::kReadOnly) {
       write_file(temp_catalog(), "read only\r\n");
       ::chmod(temp_catalog().c_str(), 0444);
+    }
+    if (c.temp == Temp::kLinkToFile || c.temp == Temp::kDanglingLink) {
+      ASSERT_EQ(::symlink(c.temp == Temp::kLinkToFile ? outside.c_str()
+                                                      : nowhere.c_str(),
+                          temp_catalog().c_str()),
+                0);
     }
 
     RunResult r = program.run("click 1\nclick 1\n");
@@ -189,15 +213,21 @@ TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(log_has(r.log, "\"Cannot open temporary data file!\""))
         << ::testing::PrintToString(r.log);
+    EXPECT_EQ(r.err, "vururedu: Cannot open temporary data file!\n");
+    EXPECT_EQ(read_file(outside), "someone's file\n");
+    EXPECT_FALSE(file_exists(nowhere));
+    struct stat st;
+    ASSERT_EQ(::lstat(catalog().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_NE(find_show(r.log, "ERROR_BOX_OK"), "");
     EXPECT_EQ(find_show(r.log, "NBROBUILD"), "");
     EXPECT_EQ(read_file(settings_path()), c.settings);  // nothing saved
     EXPECT_EQ(read_file(catalog()), "previous\r\n");
-    if (c.read_only_temp) {
+    if (c.temp == Temp::kReadOnly) {
       EXPECT_EQ(read_file(temp_catalog()), "read only\r\n");
       ::chmod(temp_catalog().c_str(), 0644);
-      ::unlink(temp_catalog().c_str());
     }
+    ::unlink(temp_catalog().c_str());
   }
 }
 
@@ -354,7 +384,53 @@ TEST_F(WholeProgramTest, SecondInstanceIsRefused) {
   EXPECT_TRUE(log_has(second.log, "show MESSAGEBOX"))
       << ::testing::PrintToString(second.log);
   EXPECT_TRUE(log_has(second.log, "RI Vizer already running"));
+  EXPECT_EQ(second.err, "vururedu: RI Vizer already running\n");
   EXPECT_EQ(find_show(second.log, "DIALOGDRIVES"), "");
+}
+
+// Two copies started at the same moment: the lock lets exactly one run, and
+// the other says why it does not.
+TEST_F(WholeProgramTest, TwoCopiesStartedTogetherRunExactlyOne) {
+  write_file(settings_path(), kSettingsCatalogOnD);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::string dirs[2] = {dir / ("r" + std::to_string(round) + "a"),
+                           dir / ("r" + std::to_string(round) + "b")};
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+      pids[i] = fork();
+      if (pids[i] == 0) {
+        // Escape is Cancel in the drive dialog and closes the message box.
+        RunResult r = program.run("wait 1000\nkey Escape\n");
+        write_file(dirs[i] + "/log", ::testing::PrintToString(r.log));
+        write_file(dirs[i] + "/err", r.err);
+        _exit(r.exit_status);
+      }
+    }
+    int ran = 0, refused = 0;
+    for (int i = 0; i < 2; ++i) {
+      int status = 0;
+      waitpid(pids[i], &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      std::string log = read_file(dirs[i] + "/log");
+      if (log.find("show DIALOGDRIVES") != std::string::npos) ++ran;
+      if (read_file(dirs[i] + "/err") == "vururedu: RI Vizer already running\n")
+        ++refused;
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(refused, 1);
+  }
+}
+
+TEST_F(WholeProgramTest, InvalidArchiveIsReportedOnStderrAndPassedOver) {
+  write_file(tree + "/BAD.ZIP", "this is no archive");
+  write_file(tree + "/GOOD.TXT", "text");
+  write_file(settings_path(), kSettingsCatalogOnD);
+  RunResult r = program.run("click 1\nclick 1\n");
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "vururedu: BAD.ZIP has invalid format - Bypassing\n"
+            "vururedu: RiVizer finished - 2 files processed\n");
 }
 
 }  // namespace

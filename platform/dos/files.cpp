@@ -113,6 +113,8 @@ int open(const char* path, int mode) {
     return -1;
   }
   if (flags != O_RDONLY && (t.attrib & FA_RDONLY)) return -1;
+  // A file is read through a link, but never written through one.
+  if (flags != O_RDONLY) flags |= O_NOFOLLOW;
   struct stat st;
   int fd = open_regular(t.host, flags, &st);
   if (fd < 0) return -1;
@@ -194,15 +196,20 @@ int replace_file(const char* from, const char* to) {
   }
   if (!resolve_target(to, &b) || a.dir.drive != b.dir.drive) return -1;
   if (b.exists && (b.attrib & (FA_DIREC | FA_RDONLY))) return -1;
+  // The file installed is the one written, never what a link there names.
   struct stat st;
-  int fd = open_regular(a.host, O_RDONLY, &st);
+  int fd = open_regular(a.host, O_RDONLY | O_NOFOLLOW, &st);
   if (fd < 0) return -1;
   int synced = ::fsync(fd);
   ::close(fd);
   if (synced != 0) return -1;
   if (b.exists) {
-    // Only a regular file (or a link to one) is replaced.
-    if (::stat(b.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    // Only a regular file, or a link, is replaced; a link goes itself and
+    // what it names is left as it is.
+    if (::lstat(b.host.c_str(), &st) != 0 ||
+        !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      return -1;
+    }
   }
   int rc = b.exists ? ::rename(a.host.c_str(), b.host.c_str())
                     : rename_to_new(a.host, b.host);

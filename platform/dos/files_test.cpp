@@ -1,11 +1,13 @@
 // Tests of binary files, unlink, rename and replace_file.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <random>
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/dos/listing.h"
 #include "platform/dos/test_support.h"
 
 namespace w16::dosfs {
@@ -13,6 +15,7 @@ namespace {
 
 using testing::DosTest;
 using testing::read_host;
+using testing::TempTree;
 
 class DosFileTest : public DosTest {};
 
@@ -93,6 +96,56 @@ TEST_F(DosFileTest, ReplaceFileInstallsTheNewFile) {
   EXPECT_EQ(read_host(tree.path("OTHER.DAT")), "first");
   EXPECT_EQ(dos::replace_file("MISSING", "OTHER.DAT"), -1);
   EXPECT_EQ(read_host(tree.path("OTHER.DAT")), "first");
+}
+
+// A link planted where the program writes is never written through: the
+// temporary catalog cannot be opened, nor installed, and the file the link
+// names keeps its bytes. A catalog that is a link is replaced as a link.
+TEST_F(DosFileTest, NothingIsWrittenThroughALink) {
+  TempTree outside;
+  outside.file("mine", "someone's file");
+  const std::string target = outside.path("mine");
+  const std::string dangling = outside.path("made");
+  tree.file("nebro.dat", "old catalog");
+  struct Case {
+    const char* what;
+    std::string points_to;
+  } cases[] = {{"a link to a file outside", target},
+               {"a dangling link", dangling}};
+  for (const Case& c : cases) {
+    ::unlink(tree.path("XWTEMP.TMP").c_str());
+    ASSERT_EQ(::symlink(c.points_to.c_str(), tree.path("XWTEMP.TMP").c_str()),
+              0);
+    forget_all_listings();
+    EXPECT_EQ(dos::fopen("XWTEMP.TMP", "w"), nullptr) << c.what;
+    EXPECT_EQ(dos::open("XWTEMP.TMP", dos::OPEN_WRITE), -1) << c.what;
+    EXPECT_EQ(dos::open("XWTEMP.TMP", dos::OPEN_READ_WRITE), -1) << c.what;
+    EXPECT_EQ(dos::replace_file("XWTEMP.TMP", "NEBRO.DAT"), -1) << c.what;
+    EXPECT_EQ(read_host(tree.path("nebro.dat")), "old catalog") << c.what;
+    struct stat st;
+    ASSERT_EQ(::lstat(tree.path("nebro.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+  }
+  EXPECT_EQ(read_host(target), "someone's file");
+  EXPECT_NE(::access(dangling.c_str(), F_OK), 0);
+  // Reading through a link to a file is as before.
+  ASSERT_EQ(::unlink(tree.path("XWTEMP.TMP").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), tree.path("LINKED.TXT").c_str()), 0);
+  forget_all_listings();
+  int h = dos::open("LINKED.TXT", dos::OPEN_READ);
+  EXPECT_GE(h, 0);
+  dos::close(h);
+  // The catalog as a link: the link itself gives way to the new catalog.
+  ASSERT_EQ(::unlink(tree.path("nebro.dat").c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), tree.path("NEBRO.DAT").c_str()), 0);
+  tree.file("XWTEMP.TMP", "new catalog");
+  forget_all_listings();
+  ASSERT_EQ(dos::replace_file("XWTEMP.TMP", "NEBRO.DAT"), 0);
+  struct stat st;
+  ASSERT_EQ(::lstat(tree.path("NEBRO.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "new catalog");
+  EXPECT_EQ(read_host(target), "someone's file");
 }
 
 TEST_F(DosFileTest, ReplaceFileKilledAtRandomLeavesOldOrNew) {

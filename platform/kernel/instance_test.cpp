@@ -1,6 +1,8 @@
 // Tests of the single-instance lock: another process holding it shows a
-// previous instance; the lock goes with the process that held it.
+// previous instance; the lock goes with the process that held it; a lock
+// that cannot be had is a failure, never "no other copy".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +13,16 @@
 
 namespace {
 
-// Runs previous_instance_running in a child process; its answer is the
-// child's exit status (1 = running, 0 = not).
+using w16::InstanceLock;
+
+// Takes the lock in a child process; its answer is the child's exit status
+// (0 taken, 1 held by another, 2 failed).
 int ask_in_child(const std::string& dir, const std::string& module) {
   pid_t pid = fork();
-  if (pid == 0) _exit(w16::previous_instance_running(dir, module) ? 1 : 0);
+  if (pid == 0) {
+    std::string error;
+    _exit(static_cast<int>(w16::take_instance_lock(dir, module, &error)));
+  }
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -38,15 +45,39 @@ TEST_F(InstanceTest, SecondProcessSeesTheFirstAndTheLockGoesWithIt) {
   EXPECT_EQ(ask_in_child(dir_, "MODA"), 0);
   // This process takes it (and holds it to its end): children now see a
   // previous instance; asking again in this process does not.
-  EXPECT_FALSE(w16::previous_instance_running(dir_, "MODA"));
-  EXPECT_FALSE(w16::previous_instance_running(dir_, "MODA"));
+  std::string error;
+  EXPECT_EQ(w16::take_instance_lock(dir_, "MODA", &error),
+            InstanceLock::kTaken);
+  EXPECT_EQ(w16::take_instance_lock(dir_, "MODA", &error),
+            InstanceLock::kTaken);
   EXPECT_EQ(ask_in_child(dir_, "MODA"), 1);
   // Another module has its own lock.
   EXPECT_EQ(ask_in_child(dir_, "MODB"), 0);
 }
 
-TEST_F(InstanceTest, MissingDirectoryMeansNoPreviousInstance) {
-  EXPECT_EQ(ask_in_child(dir_ + "/missing", "MODA"), 0);
+TEST_F(InstanceTest, ALockThatCannotBeHadFailsAndSaysWhy) {
+  // A missing directory, and a link at the lock file (to a file that would
+  // be made, and to one that exists): no lock, and nothing made.
+  const std::string outside = dir_ + "/outside";
+  ASSERT_EQ(symlink(outside.c_str(), (dir_ + "/MODB.LCK").c_str()), 0);
+  ASSERT_EQ(std::system(("touch '" + dir_ + "/real'").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "/real").c_str(), (dir_ + "/MODC.LCK").c_str()), 0);
+  struct Case {
+    std::string dir, module, reason;
+  } cases[] = {{dir_ + "/missing", "MODA", "No such file or directory"},
+               {dir_, "MODB", "Too many levels of symbolic links"},
+               {dir_, "MODC", "Too many levels of symbolic links"}};
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(w16::take_instance_lock(c.dir, c.module, &error),
+              InstanceLock::kFailed)
+        << c.module;
+    EXPECT_EQ(error, "cannot take the instance lock " + c.dir + "/" + c.module +
+                         ".LCK: " + c.reason);
+  }
+  struct stat st;
+  EXPECT_NE(lstat(outside.c_str(), &st), 0);
+  EXPECT_NE(lstat((dir_ + "/missing").c_str(), &st), 0);
 }
 
 }  // namespace

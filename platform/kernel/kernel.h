@@ -10,10 +10,15 @@ namespace w16 {
 // The Windows directory: where profile files named by a bare name live.
 void set_windows_directory(const std::string& path);
 const std::string& windows_directory();
-// Takes the module's single-instance lock in `platform_dir` (an exclusive
-// flock on a lock file, held until the process ends). Returns true when
-// another process holds it already (a previous instance is running).
-bool previous_instance_running(const std::string& platform_dir,
-                               const std::string& module_name);
+// The module's single-instance lock, in `platform_dir` (an exclusive flock
+// on MODULE.LCK, held until the process ends).
+enum class InstanceLock {
+  kTaken,          // this process holds it (also when asked again)
+  kHeldByAnother,  // another process holds it: a previous instance runs
+  kFailed,         // no lock to be had: *error names the file and reason
+};
+InstanceLock take_instance_lock(const std::string& platform_dir,
+                                const std::string& module_name,
+                                std::string* error);
 
 }  // namespace w16

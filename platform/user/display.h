@@ -108,6 +108,13 @@ class Display {
     const IconResource* icon;  // the class icon, nullptr if none
   };
   virtual void windows_changed(const std::vector<TopLevel>& bottom_to_top) = 0;
+  // A top-level window has come into view (once each time it does), with
+  // its template's name, its caption and the texts of its static controls
+  // at that moment: what the --log "show" line records. A display that
+  // nobody sees can pass them on.
+  virtual void window_shown(const std::string& template_name,
+                            const std::string& caption,
+                            const std::vector<std::string>& statics) {}
   // The window is gone for good; drop whatever is kept for it.
   virtual void window_destroyed(HWND window) = 0;
   // The focus moved (0: nothing has it).

@@ -98,15 +98,22 @@ TEST_F(InputTest, WaitLetsTimePassBeforeTheNextEvent) {
 TEST_F(InputTest, StallsSayWhichEventAndLineCannotBeDelivered) {
   struct Case {
     const char* script;
-    const char* reason;
+    std::string reason;
   };
+  // Each names the window that waits and its texts: the notice over its
+  // disabled owner when one is up.
+  const std::string main = " in MAIN \"Main\": \"Label\" \"Centre\"";
+  const std::string waits = ", while the program waits for input";
   const Case cases[] = {
-      {"\nclick 999\n", "script line 2: click 999: no window has control 999"},
+      {"\nclick 999\n",
+       "script line 2: click 999: no window has control 999" + waits + main},
       {"close NOSUCH\n",
-       "script line 1: close NOSUCH: no window from template NOSUCH"},
-      {"click 20\n", "script used up while the program waits for input"},
+       "script line 1: close NOSUCH: no window from template NOSUCH" + waits +
+           main},
+      {"click 20\n", "script used up while the program waits for input" + main},
       {"click 30\nclick 1\n",  // 30 opens a notice without a control 1
-       "script line 2: click 1: the window with control 1 is disabled"},
+       "script line 2: click 1: the window with control 1 is disabled" + waits +
+           " in PROGRESS \"\": \"0\""},
   };
   for (const Case& c : cases) {
     w16::reset_user();

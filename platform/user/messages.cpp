@@ -11,6 +11,7 @@
 #include "platform/host/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/user_state.h"
+#include "platform/user/window_log.h"
 
 namespace w16::user {
 
@@ -57,6 +58,30 @@ void stall(const std::string& reason) {
   if (stall_handler()) stall_handler()(reason);
   std::fprintf(stderr, "vururedu: %s\n", reason.c_str());
   std::exit(2);
+}
+
+std::string waiting_window() {
+  // The window that takes input: the topmost shown and enabled one (a
+  // notice over its disabled owner), else the topmost shown.
+  State& s = state();
+  Window* found = nullptr;
+  for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
+    Window* w = get(*it);
+    if (!w || !is_shown(w)) continue;
+    if (w->enabled) {
+      found = w;
+      break;
+    }
+    if (!found) found = w;
+  }
+  if (!found) return "";
+  std::vector<std::string> statics;
+  for (HWND c : found->controls) {
+    Window* cw = get(c);
+    if (cw && cw->kind == ControlClass::Static) statics.push_back(cw->text);
+  }
+  // The log's own form of the window, without its verb.
+  return format_show_line(found->template_name, found->text, statics).substr(5);
 }
 
 LRESULT send(Window* w, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -178,12 +203,17 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
     if (script_wake && (wake == 0 || script_wake < wake)) wake = script_wake;
     int fd = screen().input_fd();
     if (wake == 0) {
+      std::string waiting = waiting_window();
+      std::string in = waiting.empty() ? "" : " in " + waiting;
       std::string reason = script_block_reason();
-      if (!reason.empty()) stall(reason);
+      if (!reason.empty()) {
+        stall(reason + ", while the program waits for input" + in);
+      }
       if (fd < 0) {
-        stall(s.have_script
-                  ? "script used up while the program waits for input"
-                  : "no input script and the program waits for input");
+        stall((s.have_script
+                   ? "script used up while the program waits for input"
+                   : "no input script and the program waits for input") +
+              in);
       }
     }
     if (w16::manual_clock()) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource.h"
 #include "platform/user/display.h"
 #include "platform/user/headless.h"
 #include "platform/user/script.h"
-#include "platform/resource.h"
 #include "platform/win16.h"
 
 namespace w16::user {
@@ -141,6 +141,9 @@ std::uint64_t input_wake_time();  // next script `wait` deadline, or 0
 LRESULT send(Window* w, UINT message, WPARAM wparam, LPARAM lparam);
 void poll_hardware(bool force);
 [[noreturn]] void stall(const std::string& reason);
+// The window that waits for input, as the log shows it
+// (`TEMPLATE "caption": "text"...`), or "" when none is shown.
+std::string waiting_window();
 
 // Clock.
 std::uint64_t clock_now();

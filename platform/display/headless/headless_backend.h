@@ -1,14 +1,31 @@
 // headless_backend.h: the headless display as a backend of the table: what
-// batch runs and scripts use. Nobody sees its windows.
+// batch runs and scripts use. Nobody sees its windows, so it says on stderr
+// what a person would have read: the text of every message box and notice.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "platform/user/display.h"
+#include "platform/user/headless.h"
 
 namespace w16 {
 
-// The process's headless display. Never fails.
+// USER's null display, which also writes the texts of every message box
+// and of every notice (ERROR_BOX, ERROR_BOX_OK) to `out`, one line each
+// (`vururedu: TEXT`), when it is shown.
+class HeadlessBackend : public HeadlessDisplay {
+ public:
+  explicit HeadlessBackend(std::FILE* out) : out_(out) {}
+  void window_shown(const std::string& template_name,
+                    const std::string& caption,
+                    const std::vector<std::string>& statics) override;
+
+ private:
+  std::FILE* out_;
+};
+
+// The process's headless display, writing to stderr. Never fails.
 Display* open_headless_display(std::string* error);
 // Always the last default: taken when no other backend wants the process.
 bool headless_wanted();
