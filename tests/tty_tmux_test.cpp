@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +90,8 @@ class Tmux {
     }
     return rows;
   }
+  // The screen with its colours and attributes, as SGR sequences.
+  std::string screen_sgr() { return tmux("capture-pane -p -e -t 0"); }
   std::string screen_text() {
     std::string all;
     for (const std::string& row : screen()) all += row + "\n";
@@ -195,8 +198,10 @@ class TtyTmuxTest : public ::testing::Test {
   }
 
   // Starts the program in the pane, with the terminal's modes saved before
-  // and after and its exit status written when it ends.
-  void start(const std::string& env = "") {
+  // and after and its exit status written when it ends. Unless
+  // `expect_dialog` is false (its standard error then goes to the file
+  // "err"), waits for the drive dialog.
+  void start(const std::string& env = "", bool expect_dialog = true) {
     std::string d = dir_.path();
     std::string program = std::string(VURUREDU_BINARY) +
                           " --display tty --drive C=" + shell_quote(tree_) +
@@ -207,10 +212,12 @@ class TtyTmuxTest : public ::testing::Test {
         "cd " + shell_quote(d) +
         " && trap 'true' INT && ulimit -c 0 && stty -g > before && " +
         "env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " " + env + " sh -c " +
-        shell_quote("echo $$ > pid; exec " + program) +
+        shell_quote("echo $$ > pid; exec " + program +
+                    (expect_dialog ? "" : " 2> err")) +
         "; echo $? > status.new; " +
         "stty -g > after; mv status.new status; sleep 600";
     tmux_->start("sh -c " + shell_quote(command));
+    if (!expect_dialog) return;
     ASSERT_TRUE(wait_for([&] { return tmux_->shows("RiVizer for Windows"); }))
         << tmux_->screen_text();
   }
@@ -461,6 +468,83 @@ TEST_F(TtyTmuxTest, KilledBySignalStillGivesTheTerminalBack) {
     EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
     expect_terminal_sane();
   }
+}
+
+// A terminal that cannot place the cursor would show a garbled screen: the
+// program says so on one line, naming the way to run without one.
+TEST_F(TtyTmuxTest, TerminalThatCannotPlaceTheCursorIsRefused) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(dir_.path(), std::string("tmux-") + term);
+    start(std::string("TERM=") + term, false);
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+    EXPECT_EQ(exit_status(), 2);
+    std::string err = whole_program::read_file(dir_ / "err");
+    EXPECT_EQ(err.rfind("vururedu: ", 0), 0u) << err;
+    EXPECT_NE(err.find(term), std::string::npos) << err;
+    EXPECT_NE(err.find("--display headless"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+    expect_terminal_sane();
+  }
+}
+
+// The colour parameters of every SGR sequence on the screen (30-48 and
+// 90-107, but not 39 and 49, which are the terminal's own colours), and
+// whether reverse video is among the attributes.
+void sgr_of(const std::string& screen, int* colours, bool* reverse) {
+  *colours = 0;
+  *reverse = false;
+  for (std::size_t at = screen.find("\033["); at != std::string::npos;
+       at = screen.find("\033[", at + 2)) {
+    std::size_t end = screen.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || screen[end] != 'm') continue;
+    std::string params = screen.substr(at + 2, end - at - 2);
+    for (std::size_t p = 0; p <= params.size();) {
+      std::size_t semi = params.find(';', p);
+      if (semi == std::string::npos) semi = params.size();
+      int n = semi > p ? std::stoi(params.substr(p, semi - p)) : 0;
+      bool colour = (n >= 30 && n <= 48) || (n >= 90 && n <= 107);
+      if (colour && n != 39) ++*colours;
+      if (n == 7) *reverse = true;
+      p = semi + 1;
+    }
+  }
+}
+
+TEST_F(TtyTmuxTest, NoColorDrawsWithoutColoursAndAsciiGreysAsDash) {
+  struct Case {
+    const char* env;
+    bool colours;
+  } cases[] = {{"", true}, {"NO_COLOR=1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(
+        dir_.path(), std::string("tmux-") + (c.colours ? "c" : "n"));
+    start(c.env);
+    int colours;
+    bool reverse;
+    sgr_of(tmux_->screen_sgr(), &colours, &reverse);
+    if (c.colours) {
+      EXPECT_GT(colours, 0);
+    } else {
+      EXPECT_EQ(colours, 0) << tmux_->screen_sgr();
+      EXPECT_TRUE(reverse);  // the focus
+    }
+    tmux_->keys("Escape");
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+    EXPECT_EQ(exit_status(), 0);
+  }
+  // Without line drawing a greyed box reads as neither ticked nor clear.
+  ::unlink((dir_ / "status").c_str());
+  tmux_ = std::make_unique<Tmux>(dir_.path(), "tmux-ascii");
+  start("LANG=C LC_ALL=C");
+  EXPECT_TRUE(tmux_->shows("[-] E")) << tmux_->screen_text();
+  EXPECT_TRUE(tmux_->shows("[X] C") || tmux_->shows("[ ] C"));
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ int text_extent(const ControlTemplate& control, const ControlCells& cells) {
     case CellKind::StaticCentre:
       return (cells.width - length) / 2 + length;
     case CellKind::StaticLeft:
-      return is_number(control.text) ? std::max(length, 10) : length;
+      // The field keeps the whole width its template gives it: the program
+      // writes longer texts into it (a path, an archive's name).
+      return cells.width;
   }
   return length;
 }

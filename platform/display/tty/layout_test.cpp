@@ -72,7 +72,7 @@ TEST(LayoutTest, ColumnsArePushedOnlyWhereTextWouldRunIntoTheNext) {
        {{1, S::Static, kLeft, "Total Files", 10, 0, 36, 8},
         {2, S::Static, kLeft, "x", 49, 0, 20, 8}},
        {2, 14},
-       16},
+       20},
       {"a number gets room for ten digits",
        {{1, S::Static, kLeft, "0", 0, 0, 8, 8},
         {2, S::Static, kLeft, "next", 12, 0, 8, 8}},
@@ -94,7 +94,12 @@ TEST(LayoutTest, ColumnsArePushedOnlyWhereTextWouldRunIntoTheNext) {
         {2, S::Static, kLeft, "klmnopqrst", 8, 0, 8, 8},
         {3, S::Static, kLeft, "u", 16, 0, 8, 8}},
        {0, 11, 22},
-       24},
+       25},
+      {"a field keeps its template's width, and the dialog widens for it",
+       {{1, S::Static, kLeft, "Name", 0, 0, 20, 8},
+        {2, S::Static, kLeft, "_", 24, 0, 80, 8}},
+       {0, 6},
+       27},
   };
   for (const Case& c : cases) {
     DialogCells cells = layout_dialog(dialog_of(c.controls, 40, 16));
@@ -210,29 +215,35 @@ TEST(LayoutTest, ProgressDialogLeavesRoomForGrowingFields) {
   shown.texts = {{206, "312345"},    {208, "20812"}, {214, "3"},
                  {216, "0"},         {202, "C"},     {204, "C:\\DOS\\BIN"},
                  {210, "TOOLS.ZIP"}, {212, "_"}};
+  // Each value field keeps the 20 cells of its template, so a path or an
+  // archive's name shows as far as it would have.
   std::vector<std::string> expected = {
-      "╔═══════════════════════════════════════════════════╗",
-      "║                                                   ║",
-      "║  Total Files 312345     Drive     --> C           ║",
-      "║                                                   ║",
-      "║  Total Dirs. 20812      Directory ->  C:\\DOS\\BIN  ║",
-      "║  Total Zips  3          Zip File  --> TOOLS.ZIP   ║",
-      "║                                                   ║",
-      "║  Total Arcs  0          Arc File  --> _           ║",
-      "║                                                   ║",
-      "║                                                   ║",
-      "║                     [ Cancel ]                    ║",
-      "║                                                   ║",
-      "║                                                   ║",
-      "╚═══════════════════════════════════════════════════╝",
+      "╔════════════════════════════════════════════════════════════╗",
+      "║                                                            ║",
+      "║  Total Files 312345     Drive     --> C                    ║",
+      "║                                                            ║",
+      "║  Total Dirs. 20812      Directory ->  C:\\DOS\\BIN           ║",
+      "║  Total Zips  3          Zip File  --> TOOLS.ZIP            ║",
+      "║                                                            ║",
+      "║  Total Arcs  0          Arc File  --> _                    ║",
+      "║                                                            ║",
+      "║                                                            ║",
+      "║                     [ Cancel ]                             ║",
+      "║                                                            ║",
+      "║                                                            ║",
+      "╚════════════════════════════════════════════════════════════╝",
   };
   EXPECT_EQ(picture(program_template("NBROBUILD"), shown), expected);
-  // The largest count and a long path still fit beside their labels.
+  // The largest count and a long path still fit beside their labels; a
+  // path longer than its field is cut at the field's end.
   shown.texts[206] = "4294967295";
   shown.texts[204] = "C:\\A_VERY_LONG\\PATH\\THAT_IS_CUT";
   std::vector<std::string> wide = picture(program_template("NBROBUILD"), shown);
-  EXPECT_EQ(wide[2], "║  Total Files 4294967295 Drive     --> C           ║");
-  EXPECT_EQ(wide[4], "║  Total Dirs. 20812      Directory ->  C:\\A_VERY_L ║");
+  EXPECT_EQ(wide[2],
+            "║  Total Files 4294967295 Drive     --> C                    ║");
+  EXPECT_EQ(
+      wide[4],
+      "║  Total Dirs. 20812      Directory ->  C:\\A_VERY_LONG\\PATH\\ ║");
 }
 
 TEST(LayoutTest, NoticesWrapTheirTextInsideTheirHeight) {

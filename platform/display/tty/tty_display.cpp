@@ -133,18 +133,32 @@ bool TtyDisplay::open(std::string* error) {
   }
 
   tty_restore::save_modes(out);
+  // Dialogs need a cursor that can be placed: a terminal type that is
+  // unknown, or that cannot (dumb), is refused before anything is drawn.
+  const char* term = std::getenv("TERM");
+  std::string type = std::string("'") + (term ? term : "") + "'";
+  const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
+  if (term_) {
+    set_term(term_);
+    char* cup = tigetstr(const_cast<char*>("cup"));
+    if (!cup || cup == reinterpret_cast<char*>(-1)) {
+      *error = "the terminal of type " + type + " cannot place the cursor" +
+               headless;
+      endwin();
+      delscreen(term_);
+      term_ = nullptr;
+    }
+  } else {
+    *error = "cannot drive the terminal of type " + type + headless;
+  }
   if (!term_) {
-    const char* term = std::getenv("TERM");
-    *error = std::string("cannot drive the terminal of type '") +
-             (term ? term : "") + "'";
     fclose(tty_file_);
     ::close(tty_in_);
     tty_file_ = nullptr;
     tty_in_ = -1;
     return false;
   }
-  set_term(term_);
   cbreak();
   noecho();
   nonl();
@@ -152,7 +166,10 @@ bool TtyDisplay::open(std::string* error) {
   keypad(stdscr, FALSE);  // input is decoded here, from the raw bytes
   typeahead(-1);
   curs_set(0);
-  if (has_colors()) {
+  // NO_COLOR (set and not empty) asks for no colours at all: focus and the
+  // default button are then shown by reverse video and bold.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (has_colors() && !(no_color && *no_color)) {
     start_color();
     colours_ = COLORS;
   }

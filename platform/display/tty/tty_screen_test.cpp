@@ -209,7 +209,7 @@ TEST(TtyScreenTest, MinimisedWindowShowsItsIconAndCaptionAtTheBottom) {
   screen.windows_changed({{1, main_layout, true, icon}});
   screen.paint_icon(1, icon);
   EXPECT_FALSE(screen_has(screen, "Total Files"));
-  EXPECT_FALSE(screen_has(screen, "[ ] C"));
+  EXPECT_FALSE(screen_has(screen, "[▼]"));
   std::vector<std::string> r = rows(screen);
   EXPECT_NE(r[23].find("RiVizer for Windows"), std::string::npos);
   EXPECT_NE(r[19].find("▀▀▀▀▀▀▀▀"), std::string::npos);
@@ -225,7 +225,7 @@ TEST(TtyScreenTest, MinimisedWindowShowsItsIconAndCaptionAtTheBottom) {
   screen.windows_changed(
       {{1, main_layout, false, icon}, {2, build_layout, false, nullptr}});
   EXPECT_TRUE(screen_has(screen, "Total Files"));
-  EXPECT_TRUE(screen_has(screen, "[ ] C"));
+  EXPECT_TRUE(screen_has(screen, "[▼]"));
   screen.window_destroyed(2);
   EXPECT_FALSE(screen_has(screen, "Total Files"));
 }
@@ -259,7 +259,8 @@ TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
   screen.frame(1, {0, 0, 10, 10}, 0, 0);
   for (const std::string& row : rows(screen))
     for (char c : row) EXPECT_GE(static_cast<signed char>(c), 0) << row;
-  EXPECT_TRUE(screen_has(screen, "[#] C"));
+  // Greyed reads as neither ticked nor clear.
+  EXPECT_TRUE(screen_has(screen, "[-] C"));
   EXPECT_TRUE(screen_has(screen, "[v]"));
   // The icon too: in colour, one colour a cell.
   screen.windows_changed({{1, layout, true, module_resources.icons[0]}});

@@ -38,7 +38,7 @@ char32_t ascii_of(char32_t g) {
     case U'╢':
       return U'+';
     case U'░':
-      return U'#';
+      return U'-';  // a greyed box: "[-]", never mistaken for ticked
     case U'▼':
       return U'v';
     case U'▀':
