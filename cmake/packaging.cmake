@@ -29,13 +29,28 @@ endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/doc/catalog-format.md
               ${CMAKE_SOURCE_DIR}/doc/platform.md
+              ${CMAKE_SOURCE_DIR}/doc/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The package's changelog, in Debian's format and compressed as Debian
+# wants it (doc/copyright, beside it, is in Debian's machine-readable form).
+if(VURUREDU_GZIP)
+  set(changelog_gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(
+    OUTPUT ${changelog_gz}
+    COMMAND ${VURUREDU_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/changelog >
+            ${changelog_gz}
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(vururedu_changelog ALL DEPENDS ${changelog_gz})
+  install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vururedu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The vururedu developers")
-set(CPACK_PACKAGE_CONTACT "vururedu developers <vururedu@localhost>")
+set(CPACK_PACKAGE_CONTACT "vururedu developers <vururedu@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "catalog of every file on chosen drives, with ZIP and ARC members")
 set(CPACK_PACKAGE_DESCRIPTION
