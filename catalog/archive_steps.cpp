@@ -60,9 +60,11 @@ bool has_extension(const find_record* entry, const char* extension) {
 
 void show_archive(const find_record* entry, int name_field, char* saved_text,
                   int count_field, std::uint32_t count) {
+  // Kept while the fields are not written too: the refresh after a
+  // restore shows it.
+  std::snprintf(saved_text, 20, "%s", entry->name);
   if (build_progress.display_suspended) return;
   SetDlgItemText(build_progress.progress_dialog, name_field, entry->name);
-  std::snprintf(saved_text, 20, "%s", entry->name);
   SetDlgItemInt(build_progress.progress_dialog, count_field, count, FALSE);
 }
 

@@ -185,7 +185,8 @@ TEST_F(ArchiveStepTest, SuspendedDisplayStillWritesTheBlock) {
   build_progress.display_suspended = 1;
   offer("TWO.ZIP");
   EXPECT_EQ(field(progress, ID_ZIP_FIELD), "ONE.ZIP");
-  EXPECT_STREQ(build_progress.zip_text, "ONE.ZIP");
+  // The name is kept for the refresh that ends the suspension.
+  EXPECT_STREQ(build_progress.zip_text, "TWO.ZIP");
   EXPECT_EQ(field(progress, ID_ZIPS_FIELD), "1");
   EXPECT_EQ(build_progress.zip_files, 2u);
   EXPECT_NE(written().find("(AorZ)Two.Zip\r\n.\r\nRead.Me"), std::string::npos);

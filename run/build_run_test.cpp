@@ -278,17 +278,24 @@ TEST_F(BuildRunTest, SuspendedDisplayKeepsFieldsButCounts) {
   for (int i = 1; i <= 6; ++i) write_file(d + "/SUB/F" + std::to_string(i), "");
   f.choose("D");
   f.on_created = [](HWND) { build_progress.display_suspended = 1; };
-  std::vector<std::string> seen;
+  std::vector<std::string> seen, refreshed;
+  const int fields[] = {ID_FILES_FIELD, ID_DIRS_FIELD, ID_DRIVE_FIELD,
+                        ID_DIR_FIELD,   ID_ZIP_FIELD,  ID_ARC_FIELD};
   f.on_done = [&](HWND progress) {
-    for (int id : {ID_FILES_FIELD, ID_DIRS_FIELD, ID_DRIVE_FIELD, ID_DIR_FIELD})
-      seen.push_back(field(progress, id));
+    for (int id : fields) seen.push_back(field(progress, id));
+    // As after a restore: every field current, the archive names still at
+    // the template's "_" since no archive was shown.
+    refresh_progress();
+    for (int id : fields) refreshed.push_back(field(progress, id));
   };
   ASSERT_TRUE(f.run_build());
-  EXPECT_EQ(seen, (std::vector<std::string>{"0", "0", "C", "\\"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"0", "0", "C", "\\", "_", "_"}));
+  EXPECT_EQ(refreshed,
+            (std::vector<std::string>{"6", "2", "D", "D:\\SUB", "_", "_"}));
   EXPECT_EQ(build_progress.files_total, 6u);
   EXPECT_EQ(build_progress.dirs_total, 2u);
   EXPECT_STREQ(build_progress.drive_text, "D");
-  EXPECT_STREQ(build_progress.dir_text, "");
+  EXPECT_STREQ(build_progress.dir_text, "D:\\SUB");
   EXPECT_EQ(f.catalog(), crlf_lines({"(Dir)D:\\", "(Dir)D:\\SUB\\", "F1.",
                                      "F2.", "F3.", "F4.", "F5.", "F6."}));
 }

@@ -67,16 +67,26 @@ BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+namespace {
+
+// A text that nothing has set yet leaves its field at the template's text
+// ("\\", "_", "C"): a field keeps that until its first update.
+void refresh_text(HWND dialog, int id, const char* text) {
+  if (text[0] != '\0') SetDlgItemText(dialog, id, text);
+}
+
+}  // namespace
+
 void refresh_progress() {
   // Every count is shown unsigned, the archive counts included: they are
   // 32-bit and never negative.
   HWND dialog = build_progress.progress_dialog;
-  SetDlgItemText(dialog, ID_DIR_FIELD, build_progress.dir_text);
+  refresh_text(dialog, ID_DIR_FIELD, build_progress.dir_text);
   SetDlgItemInt(dialog, ID_DIRS_FIELD, build_progress.dirs_total, FALSE);
-  SetDlgItemText(dialog, ID_ZIP_FIELD, build_progress.zip_text);
+  refresh_text(dialog, ID_ZIP_FIELD, build_progress.zip_text);
   SetDlgItemInt(dialog, ID_ZIPS_FIELD, build_progress.zip_files, FALSE);
-  SetDlgItemText(dialog, ID_ARC_FIELD, build_progress.arc_text);
+  refresh_text(dialog, ID_ARC_FIELD, build_progress.arc_text);
   SetDlgItemInt(dialog, ID_ARCS_FIELD, build_progress.arc_files, FALSE);
-  SetDlgItemText(dialog, ID_DRIVE_FIELD, build_progress.drive_text);
+  refresh_text(dialog, ID_DRIVE_FIELD, build_progress.drive_text);
   SetDlgItemInt(dialog, ID_FILES_FIELD, build_progress.files_total, FALSE);
 }

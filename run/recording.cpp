@@ -20,11 +20,14 @@ namespace {
 // "(Dir)", a path of at most 262 characters, a backslash, "\n", terminator.
 constexpr std::size_t kLineSize = 5 + 262 + 2 + 1;
 
+// The path is kept even while the fields are not written, so that the
+// refresh after a restore shows the directory the walk is in.
 void show_directory(const char* path) {
-  HWND dialog = build_progress.progress_dialog;
-  SetDlgItemText(dialog, ID_DIR_FIELD, path);
   std::snprintf(build_progress.dir_text, sizeof build_progress.dir_text, "%s",
                 path);
+  if (build_progress.display_suspended != 0) return;
+  HWND dialog = build_progress.progress_dialog;
+  SetDlgItemText(dialog, ID_DIR_FIELD, path);
   SetDlgItemInt(dialog, ID_DIRS_FIELD, build_progress.dirs_total, FALSE);
 }
 
@@ -38,7 +41,7 @@ void flush_dir_names() {
 INT16 on_directory(INT16 code, const char* path) {
   if (code != 1) return 0;
   ++build_progress.dirs_total;
-  if (build_progress.display_suspended == 0) show_directory(path);
+  show_directory(path);
 
   flush_dir_names();
 

@@ -185,6 +185,42 @@ TEST_F(DrivesDialogTest, OnlyAClickChangesADriveBox) {
   EXPECT_EQ(seen.after_command.front(), "1111" + greyed(kMissing) + "|001");
 }
 
+TEST_F(DrivesDialogTest, EnterPressesTheFocusedButtonElseOk) {
+  write_file(ini_path(), "[DavuzOzo]\r\nNebrodir=F:\\\r\n");
+  const std::string g = greyed(kMissing);
+  struct Case {
+    const char* script;  // the focus starts on C's box
+    INT16 result;
+    std::vector<int> commands;
+    bool runs;
+  } cases[] = {
+      // Back from C: Save Settings, Reset Drives, Cancel.
+      {"key BackTab\nkey BackTab\nkey BackTab\nkey Enter\n",
+       0,
+       {ID_CANCEL},
+       false},
+      {"key BackTab\nkey BackTab\nkey Enter\nkey Escape\n",
+       0,
+       {ID_RESET_DRIVES, ID_CANCEL},
+       false},
+      {"key Enter\n", 1, {ID_OK}, true},
+      {"key Tab\nkey Tab\nkey Enter\n", 1, {ID_OK}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    fresh_user();
+    seen = {};
+    build_progress = {};
+    run_phase = RunPhase::idle;
+    EXPECT_EQ(run(c.script), c.result);
+    EXPECT_EQ(seen.commands, c.commands);
+    EXPECT_EQ(log_lines("show NBROBUILD").size(), c.runs ? 1u : 0u);
+    if (c.commands.front() == ID_RESET_DRIVES) {
+      EXPECT_EQ(seen.after_command.front(), "0000" + g + "|001");
+    }
+  }
+}
+
 TEST_F(DrivesDialogTest, CloseEndsLikeCancel) {
   EXPECT_EQ(run("close DIALOGDRIVES\n"), 0);
   EXPECT_EQ(seen.commands, (std::vector<int>{ID_CANCEL}));

@@ -154,7 +154,7 @@ TEST_F(WholeProgramTest,
   // written at every fifth file). The last picture of the progress dialog
   // holds the current counts: 7 files; 2 directories, 2 ZIP files and 0 ARC
   // files (208, 214, 216 come last in template order). The texts are the
-  // ones last shown: nothing was shown while minimised.
+  // current ones too, although nothing was written while minimised.
   std::string last_progress;
   for (const auto& line : r.log)
     if (line.rfind("show NBROBUILD", 0) == 0) last_progress = line;
@@ -163,7 +163,38 @@ TEST_F(WholeProgramTest,
   EXPECT_NE(last_progress.find("\"Total Arcs\" \"2\" \"2\" \"0\""),
             std::string::npos)
       << last_progress;
-  EXPECT_EQ(last_progress.find("TWO.ZIP"), std::string::npos) << last_progress;
+  EXPECT_NE(last_progress.find(
+                "\"Zip File  -->\" \"TWO.ZIP\" \"Arc File  -->\" \"_\""),
+            std::string::npos)
+      << last_progress;
+}
+
+TEST_F(WholeProgramTest, RunEndingWhileMinimisedShowsAndLogsItsNotice) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+
+  RunResult r = program.run("click 1\nminimize DIALOGDRIVES\n");
+
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
+  EXPECT_TRUE(log_has(r.log, "show ERROR_BOX \"\": \"RiVizer finished - 17"))
+      << ::testing::PrintToString(r.log);
+}
+
+TEST_F(WholeProgramTest, RestoreGivesTheFocusBackToTheDriveBoxThatHadIt) {
+  make_seven_file_tree(tree);
+  write_file(settings_path(), kSettingsCatalogOnD);
+
+  // Tab puts the focus on D's box; after minimise and restore, Space ticks
+  // it and Enter is Ok, which saves C and D.
+  RunResult r = program.run(
+      "key Tab\nminimize DIALOGDRIVES\nrestore DIALOGDRIVES\nkey Space\n"
+      "key Enter\n");
+
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(read_file(settings_path()).find("Xwsearch=C,D\r\n"),
+            std::string::npos)
+      << read_file(settings_path());
 }
 
 TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {

@@ -48,6 +48,15 @@ bool pick_tab_stop(const Window* c) {
   return takes_focus(c) && (c->style & WS_TABSTOP);
 }
 
+bool is_push_button(const Window* c) {
+  return is_button_kind(c, BS_PUSHBUTTON) ||
+         is_button_kind(c, BS_DEFPUSHBUTTON);
+}
+
+bool pick_default_button(const Window* c) {
+  return takes_focus(c) && is_button_kind(c, BS_DEFPUSHBUTTON);
+}
+
 bool pick_button(const Window* c) {
   return takes_focus(c) && c->kind == ControlClass::Button;
 }
@@ -239,6 +248,8 @@ LRESULT default_dialog_proc(Window* w, UINT message, WPARAM wparam,
 bool dialog_keyboard(Window* dialog, const MSG& msg) {
   HWND d = dialog->handle;
   HWND focus = state().focus;
+  // An iconic dialog shows no controls to move among or press.
+  if (dialog->iconic) return true;
   switch (msg.wParam) {
     case VK_TAB: {
       int step = (msg.lParam & kKeyShift) ? -1 : 1;
@@ -257,10 +268,22 @@ bool dialog_keyboard(Window* dialog, const MSG& msg) {
       if (next) set_focus_to(next);
       return true;
     }
-    case VK_RETURN:
-      SendMessage(d, WM_COMMAND, IDOK,
-                  MAKELPARAM(GetDlgItem(d, IDOK), BN_CLICKED));
+    case VK_RETURN: {
+      // A focused push button takes Enter; on any other control it goes to
+      // the default push button, or to Ok when there is none.
+      Window* pressed = get(focus);
+      if (!pressed || pressed->owner != d || !is_push_button(pressed)) {
+        pressed = get(step_control(dialog, 0, 1, pick_default_button));
+      }
+      if (pressed) {
+        SendMessage(d, WM_COMMAND, static_cast<WPARAM>(pressed->id),
+                    MAKELPARAM(pressed->handle, BN_CLICKED));
+      } else {
+        SendMessage(d, WM_COMMAND, IDOK,
+                    MAKELPARAM(GetDlgItem(d, IDOK), BN_CLICKED));
+      }
       return true;
+    }
     case VK_ESCAPE:
       SendMessage(d, WM_COMMAND, IDCANCEL,
                   MAKELPARAM(GetDlgItem(d, IDCANCEL), BN_CLICKED));
@@ -385,7 +408,10 @@ int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
 // ------------------------------------------------------------------------
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   Window* d = get(dialog);
-  if (!d || !msg || !is_descendant(msg->hwnd, dialog)) return FALSE;
+  // A dialog's keyboard handling is for the dialog and its controls, not
+  // for the windows it owns (a modeless dialog over it takes keys through
+  // its focused control alone).
+  if (!d || !msg || top_of(msg->hwnd) != d) return FALSE;
   if (msg->message == WM_KEYDOWN) {
     dialog_keyboard(d, *msg);
     return TRUE;

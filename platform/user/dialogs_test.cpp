@@ -174,27 +174,71 @@ TEST_F(DialogsTest, SetCheckAndGetCheck) {
 }
 
 TEST_F(DialogsTest, FocusGoesToTheFirstTabStopAndTabsRoundTheStops) {
-  std::vector<int> focus;
+  std::vector<std::pair<int, int>> commands;  // command, focus
   on("MAIN", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
     if (m == WM_INITDIALOG) return TRUE;
-    if (m == WM_COMMAND && wp == IDOK) {
-      focus.push_back(GetDlgCtrlID(GetFocus()));
-      return TRUE;
-    }
-    if (m == WM_COMMAND && wp == IDCANCEL) {
-      EndDialog(d, 0);
+    if (m == WM_COMMAND) {
+      commands.push_back({static_cast<int>(wp), GetDlgCtrlID(GetFocus())});
+      if (wp == IDCANCEL) EndDialog(d, 0);
       return TRUE;
     }
     return FALSE;
   });
-  on("NOTE", [&](HWND d, UINT m, WPARAM, LPARAM) -> BOOL { return TRUE; });
-  // Enter reports the focus each time; the button without a tab stop (30)
-  // is passed over, and the stops wrap both ways.
+  // Enter on a check box is Ok; the button without a tab stop (30) is
+  // passed over, the stops wrap both ways, and Enter on Cancel is Cancel.
   script(
-      "key Enter\nkey Tab\nkey Enter\nkey BackTab\nkey BackTab\nkey Enter\n"
-      "key Tab\nkey Tab\nkey Enter\nkey Escape\n");
+      "key Enter\nkey Tab\nkey Enter\nkey BackTab\nkey BackTab\n"
+      "key Tab\nkey Tab\nkey Enter\nkey BackTab\nkey BackTab\nkey Enter\n");
   DialogBox(1, "MAIN", 0, recording_proc);
-  EXPECT_EQ(focus, (std::vector<int>{kAuto, kThree, IDCANCEL, kThree}));
+  EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{IDOK, kAuto},
+                                                        {IDOK, kThree},
+                                                        {IDOK, kThree},
+                                                        {IDCANCEL, IDCANCEL}}));
+}
+
+TEST_F(DialogsTest, EnterPressesTheFocusedPushButtonElseTheDefaultElseOk) {
+  // MAIN again, with its button 30 made the default push button.
+  w16::ControlTemplate controls[std::size(kMainControls)];
+  std::copy(std::begin(kMainControls), std::end(kMainControls), controls);
+  w16::DialogTemplate with_default = kMain;
+  with_default.name = "DEFAULT";
+  with_default.controls = controls;
+  for (w16::ControlTemplate& c : controls)
+    if (c.id == kPush) c.style |= BS_DEFPUSHBUTTON;
+  const w16::DialogTemplate* dialogs[] = {&kMain, &with_default};
+  const w16::ResourceDirectory resources = {dialogs, 2, nullptr, 0};
+  w16::register_module_resources(&resources);
+  struct Case {
+    const char* dialog;
+    int focus;
+    int command;
+  } cases[] = {
+      {"MAIN", kAuto, IDOK},        {"MAIN", kThree, IDOK},
+      {"MAIN", kText, IDOK},        {"MAIN", IDOK, IDOK},
+      {"MAIN", IDCANCEL, IDCANCEL}, {"MAIN", kPush, kPush},
+      {"DEFAULT", kAuto, kPush},    {"DEFAULT", IDCANCEL, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialog) + " " + std::to_string(c.focus));
+    std::vector<int> commands;
+    int focus = c.focus;
+    on(c.dialog, [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+      if (m == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(d, focus));
+        return FALSE;
+      }
+      if (m == WM_COMMAND) {
+        commands.push_back(static_cast<int>(wp));
+        EndDialog(d, 0);
+        return TRUE;
+      }
+      return FALSE;
+    });
+    script("key Enter\n");
+    DialogBox(1, c.dialog, 0, recording_proc);
+    EXPECT_EQ(commands, std::vector<int>{c.command});
+  }
+  w16::register_module_resources(&test_resources);
 }
 
 TEST_F(DialogsTest, SpacePressesTheFocusedButtonOrBox) {

@@ -187,6 +187,67 @@ TEST_F(InputTest, MinimiseHidesOwnedWindowsAndRestoreBringsThemBack) {
                 "show PROGRESS \"\": \"0\"", "hide PROGRESS", "hide MAIN"}));
 }
 
+TEST_F(InputTest, WindowMadeWhileItsOwnerIsIconicIsShownAndFocusComesBack) {
+  std::vector<std::string> trace;
+  on("MAIN", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    switch (m) {
+      case WM_INITDIALOG:
+        SetTimer(d, 1, 100, nullptr);
+        return TRUE;
+      case WM_TIMER:
+        KillTimer(d, 1);
+        DialogBox(1, "NOTE", d, recording_proc);
+        return TRUE;
+      case WM_COMMAND:
+        trace.push_back("command " + std::to_string(wp) + " focus " +
+                        std::to_string(GetDlgCtrlID(GetFocus())));
+        EndDialog(d, 0);
+        return TRUE;
+    }
+    return FALSE;
+  });
+  on("NOTE", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    if (m == WM_COMMAND) {
+      trace.push_back(std::string("note visible=") +
+                      (IsWindowVisible(d) ? "1" : "0") +
+                      " owner iconic=" + (IsIconic(GetParent(d)) ? "1" : "0"));
+      EndDialog(d, 1);
+    }
+    return TRUE;
+  });
+  // The focus is on B's box at the minimise; the note comes up while MAIN
+  // is an icon and takes Enter; after the restore B has the focus again.
+  script(
+      "key Tab\nminimize MAIN\nwait 200\nkey Enter\nrestore MAIN\n"
+      "key Enter\n");
+  DialogBox(1, "MAIN", 0, recording_proc);
+  EXPECT_EQ(trace, (std::vector<std::string>{
+                       "note visible=1 owner iconic=1",
+                       "command 1 focus " + std::to_string(kThree)}));
+  const auto& log = w16::window_log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "show NOTE \"\": \"\""),
+            log.end());
+}
+
+TEST_F(InputTest, RestoreGivesTheFocusBackToAnOwnedWindowsControl) {
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND progress = CreateDialog(1, "PROGRESS", main, recording_proc);
+  HWND cancel = GetDlgItem(progress, IDCANCEL);
+  ASSERT_EQ(GetFocus(), cancel);
+  SendMessage(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_EQ(GetFocus(), main);
+  EXPECT_FALSE(IsWindowVisible(progress));
+  SendMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(IsWindowVisible(progress));
+  EXPECT_EQ(GetFocus(), cancel);
+  // A window hidden by the program stays hidden through both.
+  ShowWindow(progress, SW_HIDE);
+  SendMessage(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessage(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsWindowVisible(progress));
+  EXPECT_EQ(GetFocus(), GetDlgItem(main, kAuto));
+}
+
 TEST_F(InputTest, NoIconNoIconEraseAndNoMinimiseBoxNoMinimise) {
   HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
   HWND progress = CreateDialog(1, "PROGRESS", 0, recording_proc);

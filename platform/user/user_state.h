@@ -37,6 +37,11 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   bool iconic = false;
+  // Hidden because a window that owns it was minimised while it was
+  // visible; shown again when that window is restored.
+  bool hidden_by_owner = false;
+  // Top-level: the window that had the focus when this one was minimised.
+  HWND focus_at_minimize = 0;
   bool invalid = false;
   bool modal = false;
   bool ended = false;
@@ -102,7 +107,9 @@ void invalidate(HWND window);
 void notify_windows_changed();
 void set_focus_to(HWND window);
 bool is_descendant(HWND window, HWND top);
-bool is_shown(const Window* w);  // visible, not hidden by an iconic owner
+// Visible, and not hidden with a minimised owner (a window created while
+// its owner is iconic is shown).
+bool is_shown(const Window* w);
 // The icon of the window's class (SetClassWord), or nullptr for none.
 const IconResource* class_icon_of(const Window* w);
 void log_show(Window* w);

@@ -80,8 +80,9 @@ const IconResource* class_icon_of(const Window* w) {
 bool is_shown(const Window* w) {
   if (!w || !w->alive || !w->visible) return false;
   if (!w->top_level) return is_shown(get(w->owner));
+  if (w->hidden_by_owner) return false;
   for (Window* o = get(w->owner); o; o = get(o->owner)) {
-    if (o->iconic || !o->visible) return false;
+    if (!o->visible) return false;
   }
   return true;
 }
@@ -141,7 +142,7 @@ void set_focus_to(HWND window) {
 static HWND focus_after(Window* gone) {
   State& s = state();
   auto focus_in = [](const Window* w) {
-    return get(w->last_focus) ? w->last_focus : w->handle;
+    return get(w->last_focus) && !w->iconic ? w->last_focus : w->handle;
   };
   for (Window* o = get(gone->owner); o; o = get(o->owner)) {
     if (is_shown(o) && o->enabled) return focus_in(o);
@@ -195,22 +196,48 @@ void destroy_window(Window* w) {
 
 void minimize(Window* w) {
   if (w->iconic) return;
+  State& s = state();
+  HWND h = w->handle;
   w->iconic = true;
-  // Focus in its controls or in a window it owns goes to the iconic window.
-  if (is_descendant(state().focus, w->handle) && state().focus != w->handle) {
-    set_focus_to(w->handle);
+  // The windows it owns that can be seen now go with it; one made while it
+  // is iconic is shown as usual, so that no notice waits unseen.
+  for (HWND z : s.z_order) {
+    Window* o = get(z);
+    if (o && z != h && is_descendant(z, h) && is_shown(o)) {
+      o->hidden_by_owner = true;
+    }
+  }
+  // The focus, in its controls or in a window it owns, goes to the iconic
+  // window until the restore gives it back.
+  w->focus_at_minimize = 0;
+  if (is_descendant(s.focus, h)) {
+    w->focus_at_minimize = s.focus;
+    if (s.focus != h) set_focus_to(h);
   }
   w->invalid = true;
   notify_windows_changed();
-  SendMessage(w->handle, WM_SIZE, SIZE_MINIMIZED, 0);
+  SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
 }
+
+namespace {
+
+bool takes_focus_now(HWND window) {
+  Window* f = get(window);
+  Window* t = top_of(window);
+  return f && t && is_shown(f) && f->enabled && t->enabled && !t->iconic;
+}
+
+}  // namespace
 
 void restore(Window* w) {
   if (!w->iconic) return;
+  State& s = state();
   w->iconic = false;
   HWND h = w->handle;
-  for (HWND z : state().z_order) {
-    if (is_descendant(z, h)) invalidate(z);
+  for (HWND z : s.z_order) {
+    if (!is_descendant(z, h)) continue;
+    if (Window* o = get(z)) o->hidden_by_owner = false;
+    invalidate(z);
   }
   // WM_SIZE comes before the owned windows reappear (and are logged), so
   // that what they show on their return is what the handler brought up to
@@ -221,6 +248,17 @@ void restore(Window* w) {
       h, WM_SIZE, SIZE_RESTORED,
       MAKELPARAM(static_cast<WORD>(r.right), static_cast<WORD>(r.bottom)));
   notify_windows_changed();
+  w = get(h);
+  if (!w) return;
+  // The focus goes back to the control that had it at the minimise, unless
+  // something else took it meanwhile (a notice that is still up).
+  if (s.focus == h || s.focus == 0 || !is_shown(get(s.focus))) {
+    HWND back = w->focus_at_minimize;
+    if (!takes_focus_now(back)) back = w->last_focus;
+    if (!takes_focus_now(back) || !is_descendant(back, h)) back = h;
+    set_focus_to(back);
+  }
+  w->focus_at_minimize = 0;
 }
 
 }  // namespace w16::user
