@@ -458,15 +458,38 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
       longest = run;
     }
   }
-  auto cx = static_cast<std::int16_t>(std::max(longest * 4 + 16, 64));
+  // The icon that the style names stands left of the text, as tall as
+  // two lines (an icon of 32 x 32 pixels in the system font's units).
+  const char* icon = nullptr;
+  switch (type & 0x00F0) {
+    case MB_ICONHAND:
+      icon = "HAND";
+      break;
+    case MB_ICONQUESTION:
+      icon = "QUESTION";
+      break;
+    case MB_ICONEXCLAMATION:
+      icon = "EXCLAMATION";
+      break;
+    case MB_ICONASTERISK:
+      icon = "ASTERISK";
+      break;
+  }
+  const int text_x = icon ? 32 : 8;
+  auto text_cx = static_cast<std::int16_t>(std::max(longest * 4, 48));
+  auto cx = static_cast<std::int16_t>(text_x + text_cx + 8);
   auto text_cy = static_cast<std::int16_t>(lines * 8);
+  auto body_cy =
+      static_cast<std::int16_t>(std::max<int>(text_cy, icon ? 16 : 0));
   w16::ControlTemplate controls[] = {
       {-1, w16::ControlClass::Static, WS_CHILD | WS_VISIBLE | SS_CENTER,
-       body.c_str(), 8, 8, static_cast<std::int16_t>(cx - 16), text_cy},
+       body.c_str(), static_cast<std::int16_t>(text_x), 8, text_cx, text_cy},
       {IDOK, w16::ControlClass::Button,
        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "Ok",
        static_cast<std::int16_t>(cx / 2 - 16),
-       static_cast<std::int16_t>(text_cy + 14), 32, 14},
+       static_cast<std::int16_t>(body_cy + 14), 32, 14},
+      {-1, w16::ControlClass::Static, WS_CHILD | WS_VISIBLE | kStaticIcon,
+       icon ? icon : "", 8, 8, 16, 16},
   };
   w16::DialogTemplate tmpl{"MESSAGEBOX",
                            WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
@@ -476,8 +499,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
                            40,
                            40,
                            cx,
-                           static_cast<std::int16_t>(text_cy + 36),
+                           static_cast<std::int16_t>(body_cy + 36),
                            controls,
-                           2};
+                           icon ? 3 : 2};
   return run_modal(&tmpl, owner, message_box_proc, 0);
 }

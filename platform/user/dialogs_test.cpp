@@ -379,6 +379,42 @@ TEST_F(DialogsTest, MessageBoxShowsTextAndCaptionAndReturnsOk) {
                 "hide MESSAGEBOX"}));
 }
 
+TEST_F(DialogsTest, MessageBoxDrawsTheIconItsStyleNamesLeftOfTheText) {
+  struct Case {
+    UINT style;
+    w16::SystemIcon icon;
+  } cases[] = {
+      {MB_OK | MB_ICONEXCLAMATION, w16::SystemIcon::Exclamation},
+      {MB_ICONHAND, w16::SystemIcon::Hand},
+      {MB_ICONQUESTION, w16::SystemIcon::Question},
+      {MB_ICONASTERISK, w16::SystemIcon::Asterisk},
+      {MB_OK, w16::SystemIcon::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    w16::headless_display().clear_records();
+    // The wait lets the box be painted before the click ends it.
+    script("wait 1\nclick 1\n");
+    EXPECT_EQ(MessageBox(0, "Some text", "Caption", c.style), IDOK);
+    std::vector<w16::DrawRecord> icons;
+    RECT text{};
+    for (const w16::DrawRecord& r : w16::headless_display().records()) {
+      if (r.op != w16::DrawRecord::Op::PaintControl) continue;
+      if (r.icon != w16::SystemIcon::None) icons.push_back(r);
+      if (r.text == "Some text") text = r.rect;
+    }
+    if (c.icon == w16::SystemIcon::None) {
+      EXPECT_TRUE(icons.empty());
+      continue;
+    }
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].icon, c.icon);
+    EXPECT_EQ(icons[0].text, "");
+    EXPECT_LE(icons[0].rect.right, text.left);
+    EXPECT_LT(icons[0].rect.top, text.bottom);
+  }
+}
+
 TEST_F(DialogsTest, ControlTextAndNumbers) {
   HWND d = CreateDialog(1, "MAIN", 0, recording_proc);
   char buffer[6];

@@ -33,6 +33,19 @@ struct WindowLayout {
   std::vector<RECT> controls;
 };
 
+// The system's stock icons, as a message box's style names them
+// (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONASTERISK). A
+// display draws each in its own manner; the look to keep is the one of the
+// system's icons: a stop sign (hand), a question mark, an exclamation mark,
+// an "i" (asterisk), each bold on its own colour, beside the text.
+enum class SystemIcon : std::uint8_t {
+  None,
+  Hand,
+  Question,
+  Exclamation,
+  Asterisk
+};
+
 // What a control looks like at the moment it is painted: enough for a
 // display to draw it in its own manner ("[X] C", "[  Ok  ]"...).
 enum class ControlKind : std::uint8_t {
@@ -40,6 +53,7 @@ enum class ControlKind : std::uint8_t {
   StaticCentre,
   PushButton,
   CheckBox,  // automatic or three-state alike; see `check`
+  Icon,      // a static that shows `icon` (its text is empty)
 };
 struct ControlPaint {
   HWND control;
@@ -52,6 +66,7 @@ struct ControlPaint {
   bool is_default;       // a default push button
   COLORREF text_colour;  // from the device context after WM_CTLCOLOR
   COLORREF back_colour;  // the control's background brush colour
+  SystemIcon icon;       // Icon: which one; None for every other kind
 };
 
 // The window's frame, caption and face, painted before its controls.

@@ -91,7 +91,8 @@ void HeadlessDisplay::paint_control(HWND window, const ControlPaint& paint) {
                paint.text,
                paint.back_colour,
                paint.text_colour,
-               paint.control};
+               paint.control,
+               paint.icon};
   add(std::move(r));
 }
 

@@ -28,6 +28,7 @@ struct DrawRecord {
   COLORREF colour = 0;    // Fill colour; Text fg; Frame light; control back
   COLORREF colour2 = 0;   // Text bg; Frame dark
   HWND control = 0;       // PaintControl
+  SystemIcon icon = SystemIcon::None;  // PaintControl of an icon
 };
 
 // The headless display: layout is the identity in dialog units, nothing is

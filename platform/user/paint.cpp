@@ -55,6 +55,9 @@ bool real_brush(HBRUSH brush) {
 }
 
 ControlKind kind_of(const Window* c) {
+  if (c->kind == ControlClass::Static && (c->style & 0x0F) == kStaticIcon) {
+    return ControlKind::Icon;
+  }
   if (c->kind == ControlClass::Static) {
     return (c->style & 0x0F) == SS_CENTER ? ControlKind::StaticCentre
                                           : ControlKind::StaticLeft;
@@ -65,6 +68,14 @@ ControlKind kind_of(const Window* c) {
 }
 
 }  // namespace
+
+SystemIcon system_icon_named(const std::string& name) {
+  if (name == "HAND") return SystemIcon::Hand;
+  if (name == "QUESTION") return SystemIcon::Question;
+  if (name == "EXCLAMATION") return SystemIcon::Exclamation;
+  if (name == "ASTERISK") return SystemIcon::Asterisk;
+  return SystemIcon::None;
+}
 
 COLORREF brush_colour(HBRUSH brush) {
   ensure_stock();
@@ -106,6 +117,10 @@ void default_paint(Window* w) {
     cp.kind = kind_of(cw);
     cp.rect = cw->rect;
     cp.text = cw->text;
+    if (cp.kind == ControlKind::Icon) {
+      cp.icon = system_icon_named(cw->text);
+      cp.text.clear();
+    }
     cp.check = cw->check;
     cp.enabled = cw->enabled && w->enabled;
     cp.focused = state().focus == c;

@@ -57,6 +57,11 @@ struct Window {
 // platform uses in place of a key-state table (Tab + Shift = back tab).
 constexpr LPARAM kKeyShift = 0x00010000;
 
+// A static of this style shows the system icon that its text names
+// ("EXCLAMATION", ...) in place of the text: MessageBox's icon.
+constexpr DWORD kStaticIcon = 0x0003;  // SS_ICON
+SystemIcon system_icon_named(const std::string& name);
+
 struct Timer {
   HWND window;
   UINT id;

@@ -96,7 +96,11 @@ void log_show(Window* w) {
   std::vector<std::string> statics;
   for (HWND c : w->controls) {
     Window* cw = get(c);
-    if (cw && cw->kind == ControlClass::Static) statics.push_back(cw->text);
+    // An icon's text names the icon: it is no text that the window shows.
+    if (cw && cw->kind == ControlClass::Static &&
+        (cw->style & 0x0F) != kStaticIcon) {
+      statics.push_back(cw->text);
+    }
   }
   append_window_log(format_show_line(w->template_name, w->text, statics));
   w->logged = true;

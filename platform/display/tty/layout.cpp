@@ -21,6 +21,7 @@ int round_div(int n, int d) {
 
 CellKind cell_kind(const ControlTemplate& control) {
   if (control.kind == ControlClass::Static) {
+    if ((control.style & 0x0F) == 0x03) return CellKind::Icon;  // SS_ICON
     switch (control.style & 0x3) {
       case SS_CENTER:
         return CellKind::StaticCentre;
@@ -70,6 +71,8 @@ int text_extent(const ControlTemplate& control, const ControlCells& cells) {
       // The field keeps the whole width its template gives it: the program
       // writes longer texts into it (a path, an archive's name).
       return cells.width;
+    case CellKind::Icon:
+      return kIconCells;
   }
   return length;
 }
@@ -85,6 +88,8 @@ int own_width(const ControlTemplate& control, CellKind kind) {
     case CellKind::StaticLeft:
       return std::max(template_width,
                       is_number(control.text) ? std::max(length, 10) : length);
+    case CellKind::Icon:
+      return kIconCells;
     default:
       return std::max(template_width, length);
   }

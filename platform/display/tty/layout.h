@@ -15,7 +15,15 @@
 namespace w16 {
 
 // What a control is drawn as in a cell layout.
-enum class CellKind { StaticLeft, StaticCentre, StaticRight, CheckBox, Button };
+enum class CellKind {
+  StaticLeft,
+  StaticCentre,
+  StaticRight,
+  CheckBox,
+  Button,
+  Icon,  // a static showing a system icon: kIconCells cells, "(!)"
+};
+constexpr int kIconCells = 3;
 
 struct ControlCells {
   CellKind kind;

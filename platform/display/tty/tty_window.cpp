@@ -56,6 +56,38 @@ void asciify(Canvas& canvas, const RECT& r) {
       canvas.at(x, y).glyph = ascii_of(canvas.at(x, y).glyph);
 }
 
+// A system icon in three cells, its sign between round brackets, the way
+// the system's icons show a sign on a disc: "(!)" black on yellow, "(X)"
+// white on red, "(?)" and "(i)" white on blue; without colours, bold.
+void draw_system_icon(Canvas& canvas, int x, int y, SystemIcon icon,
+                      CellStyle base, const TtyTheme& theme) {
+  char32_t sign;
+  std::uint8_t fg = 15, bg = 4;
+  switch (icon) {
+    case SystemIcon::Exclamation:
+      sign = U'!', fg = 0, bg = 11;
+      break;
+    case SystemIcon::Hand:
+      sign = U'X', bg = 9;
+      break;
+    case SystemIcon::Question:
+      sign = U'?';
+      break;
+    case SystemIcon::Asterisk:
+      sign = U'i';
+      break;
+    default:
+      return;
+  }
+  CellStyle s = base;
+  s.bold = true;
+  if (theme.colour) {
+    s.fg = fg;
+    s.bg = bg;
+  }
+  canvas.text(x, y, std::u32string{U'(', sign, U')'}, s);
+}
+
 }  // namespace
 
 std::vector<std::u32string> wrap_words(const std::u32string& text, int width) {
@@ -264,6 +296,9 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
       canvas.text(r.left + 3, r.top, U" " + text, label);
       break;
     }
+    case ControlKind::Icon:
+      draw_system_icon(canvas, r.left, r.top, paint.icon, base, theme);
+      break;
   }
   canvas.reset_clip();
   if (!theme.unicode) asciify(canvas, r);
