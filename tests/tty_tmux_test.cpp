@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -267,14 +268,34 @@ class TtyTmuxTest : public ::testing::Test {
     ASSERT_TRUE(wait_for([&] { return tmux_->shows("Total Files"); }))
         << tmux_->screen_text();
   }
+  // The text of the field after `label` on its row: past the label, any
+  // frame lines and blanks, up to the next frame line or the end.
+  std::string field_after(const std::string& label) {
+    for (const std::string& row : tmux_->screen()) {
+      std::size_t at = row.find(label);
+      if (at == std::string::npos) continue;
+      std::string rest = row.substr(at + label.size());
+      for (const char* line : {"│", "|"}) {
+        for (std::size_t p; (p = rest.find(line)) != std::string::npos;) {
+          rest.replace(p, std::strlen(line), "\x01");
+        }
+      }
+      std::size_t start = rest.find_first_not_of(" \x01");
+      if (start == std::string::npos) return "";
+      std::size_t end = rest.find('\x01', start);
+      std::string field = rest.substr(
+          start, end == std::string::npos ? std::string::npos : end - start);
+      while (!field.empty() && field.back() == ' ') field.pop_back();
+      return field;
+    }
+    return "?";
+  }
   // The count after "Total Files", or -1.
   long files_shown() {
-    for (const std::string& row : tmux_->screen()) {
-      std::size_t at = row.find("Total Files ");
-      if (at == std::string::npos) continue;
-      return std::strtol(row.c_str() + at + 12, nullptr, 10);
-    }
-    return -1;
+    std::string field = field_after("Total Files");
+    if (field.empty() || !std::isdigit(static_cast<unsigned char>(field[0])))
+      return -1;
+    return std::strtol(field.c_str(), nullptr, 10);
   }
 
   std::string tree_;

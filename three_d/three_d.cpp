@@ -29,16 +29,6 @@ POINT client_origin(HWND dialog) {
           static_cast<std::int16_t>(window.bottom - border - client.bottom)};
 }
 
-// Whether one display unit is no coarser than a dialog unit: then a frame
-// can stand one unit outside the control. On a coarser grid (terminal cells)
-// a frame outside would run into neighbouring controls, so it is drawn on
-// the control's own edge.
-bool fine_grid(HWND dialog) {
-  RECT probe{0, 0, 4, 8};
-  MapDialogRect(dialog, &probe);
-  return probe.right >= 4 && probe.bottom >= 8;
-}
-
 }  // namespace
 
 HBRUSH three_d_control_colour(HWND dialog, HDC dc) {
@@ -59,12 +49,12 @@ void three_d_frame_control(HWND dialog, INT16 id, INT16 a, INT16 b) {
   r.right -= origin.x;
   r.top -= origin.y;
   r.bottom -= origin.y;
-  if (fine_grid(dialog)) {
-    --r.left;
-    --r.top;
-    ++r.right;
-    ++r.bottom;
-  }
+  // One display unit outside the control, in the room that the display
+  // leaves round it (a display without that room leaves the frame out).
+  --r.left;
+  --r.top;
+  ++r.right;
+  ++r.bottom;
   const HDC dc = GetDC(dialog);
   if (dc == 0) return;
   // Sunk into the raised face: dark above and left, light below and right.

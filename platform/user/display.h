@@ -31,6 +31,11 @@ struct WindowLayout {
   RECT minimize_box;
   // One per template control, in template order, client coordinates.
   std::vector<RECT> controls;
+  // The display left room for a frame one unit outside each control (the
+  // 3-D look's control frames). False where it had none (a small
+  // terminal): it then draws no control frames, and every text still
+  // shows whole.
+  bool control_frames = true;
 };
 
 // The system's stock icons, as a message box's style names them

@@ -97,7 +97,62 @@ int own_width(const ControlTemplate& control, CellKind kind) {
 
 }  // namespace
 
-DialogCells layout_dialog(const DialogTemplate& dialog) {
+namespace {
+
+// The cells a control's frame must stand clear of: its own width or its
+// text, whichever reaches further.
+int span(const ControlTemplate& control, const ControlCells& cells) {
+  return std::max(cells.width, text_extent(control, cells));
+}
+
+// Moves rows down so that every control has a free row above and below
+// it, where its frame goes. Controls of one template row move together.
+void make_room_for_frames(const DialogTemplate& dialog, DialogCells* out) {
+  const int n = dialog.control_count;
+  std::vector<int> rows;
+  for (const ControlCells& c : out->controls) rows.push_back(c.row);
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<int> moved(n);
+  std::vector<bool> placed(n, false);
+  int last_row = 0, last_moved = 0;
+  for (std::size_t g = 0; g < rows.size(); ++g) {
+    const int row = rows[g];
+    // Two rows to the client area's top edge; the template's spacing kept.
+    int at = g == 0 ? std::max(row, 2) : last_moved + (row - last_row);
+    for (int j = 0; j < n; ++j) {
+      if (out->controls[j].row != row) continue;
+      const ControlCells& cj = out->controls[j];
+      for (int k = 0; k < n; ++k) {
+        if (!placed[k]) continue;
+        const ControlCells& ck = out->controls[k];
+        // Frames one cell outside each: overlapping columns need the row
+        // after the upper control's frame row, which they may share.
+        const bool overlap =
+            cj.column - 1 < ck.column + span(dialog.controls[k], ck) + 1 &&
+            ck.column - 1 < cj.column + span(dialog.controls[j], cj) + 1;
+        if (overlap) at = std::max(at, moved[k] + ck.height + 1);
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      if (out->controls[j].row != row) continue;
+      moved[j] = at;
+      placed[j] = true;
+    }
+    last_row = row;
+    last_moved = at;
+  }
+  const int shift = rows.empty() ? 0 : last_moved - last_row;
+  out->height += shift;
+  for (int i = 0; i < n; ++i) {
+    out->controls[i].row = moved[i];
+    out->height = std::max(out->height, moved[i] + out->controls[i].height + 2);
+  }
+}
+
+}  // namespace
+
+DialogCells layout_dialog(const DialogTemplate& dialog, bool framed) {
   DialogCells out;
   int n = dialog.control_count;
   out.controls.resize(n);
@@ -135,15 +190,20 @@ DialogCells layout_dialog(const DialogTemplate& dialog) {
     if (!alone) last_x = c.x;
   }
 
+  // What a control takes on its row, and the cells after it before the
+  // next one: one blank; framed, its frame, a blank and the next frame.
+  auto reach = [&](int j) {
+    return framed ? span(dialog.controls[j], out.controls[j]) + 3
+                  : text_extent(dialog.controls[j], out.controls[j]) + 1;
+  };
   std::vector<bool> placed(n, false);
   for (const std::vector<int>& column : columns) {
     int at = round_div(dialog.controls[column.front()].x, 4);
+    if (framed) at = std::max(at, 2);
     for (int k : column) {
       for (int j = 0; j < n; ++j) {
         if (!placed[j] || out.controls[j].row != out.controls[k].row) continue;
-        at = std::max(at, out.controls[j].column +
-                              text_extent(dialog.controls[j], out.controls[j]) +
-                              1);
+        at = std::max(at, out.controls[j].column + reach(j));
       }
     }
     int button_width = 0;
@@ -161,10 +221,12 @@ DialogCells layout_dialog(const DialogTemplate& dialog) {
   out.width = round_div(dialog.cx, 4);
   out.height = (dialog.cy + 7) / 8;
   for (int i = 0; i < n; ++i) {
-    out.width = std::max(
-        out.width, out.controls[i].column +
-                       text_extent(dialog.controls[i], out.controls[i]) + 1);
+    // Framed: the frame and the client area's edge after the control.
+    int end = framed ? out.controls[i].column + reach(i) - 1
+                     : out.controls[i].column + reach(i);
+    out.width = std::max(out.width, end);
   }
+  if (framed) make_room_for_frames(dialog, &out);
   return out;
 }
 

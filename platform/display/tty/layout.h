@@ -54,7 +54,14 @@ CellKind cell_kind(const ControlTemplate& control);
 // buttons of one column share the widest width; the client area widens to
 // fit its widest row plus one cell. A static whose template text is a number
 // is given room for ten digits.
-DialogCells layout_dialog(const DialogTemplate& dialog);
+//
+// `framed`: every control also gets room for a frame one cell outside its
+// cells, clear of every other control's cells and of the client area's own
+// edge: controls of a row stand three cells apart (frame, gap, frame), a
+// row that would run into the frame of a control above it moves down (the
+// rows below it with it; two frames may share the row between them), and
+// nothing comes nearer than two cells to the client area's edge.
+DialogCells layout_dialog(const DialogTemplate& dialog, bool framed = false);
 
 // The box of a check box: "[X]", "[ ]", greyed (state 2) "[░]".
 const char* check_box_mark(int state);

@@ -144,11 +144,12 @@ struct Shown {
   std::map<int, int> checks;         // control id -> state
 };
 
-// Draws a template as the terminal display would, onto a canvas of the
-// window's size, with no colour (the glyphs are what is compared).
+// Draws a template as the terminal display would in its compact layout (no
+// room for control frames), onto a canvas of the window's size, with no
+// colour (the glyphs are what is compared).
 std::vector<std::string> picture(const DialogTemplate& tmpl,
                                  const Shown& shown) {
-  WindowLayout layout = tty_layout(tmpl, nullptr, 200, 100);
+  WindowLayout layout = tty_layout(tmpl, nullptr, 200, 100, false);
   int width = layout.window.right - layout.window.left;
   int height = layout.window.bottom - layout.window.top;
   Canvas canvas(width, height);

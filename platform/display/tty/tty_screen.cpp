@@ -9,6 +9,55 @@ namespace {
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
+// Box lines as the directions they run from the cell's middle, so that two
+// frames that share a row or a column join ("├", "┼") rather than cut
+// each other.
+enum : unsigned { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+
+unsigned line_bits(char32_t glyph) {
+  switch (glyph) {
+    case U'─':
+    case U'-':
+      return kLeft | kRight;
+    case U'│':
+    case U'|':
+      return kUp | kDown;
+    case U'┌':
+      return kDown | kRight;
+    case U'┐':
+      return kDown | kLeft;
+    case U'└':
+      return kUp | kRight;
+    case U'┘':
+      return kUp | kLeft;
+    case U'├':
+      return kUp | kDown | kRight;
+    case U'┤':
+      return kUp | kDown | kLeft;
+    case U'┬':
+      return kDown | kLeft | kRight;
+    case U'┴':
+      return kUp | kLeft | kRight;
+    case U'┼':
+    case U'+':
+      return kUp | kDown | kLeft | kRight;
+    default:
+      return 0;
+  }
+}
+
+char32_t line_glyph(unsigned bits, bool unicode) {
+  if (!unicode) {
+    return bits == (kLeft | kRight) ? U'-'
+           : bits == (kUp | kDown)  ? U'|'
+                                    : U'+';
+  }
+  static constexpr char32_t kGlyphs[16] = {U' ', U'│', U'│', U'│', U'─', U'┘',
+                                           U'┐', U'┤', U'─', U'└', U'┌', U'├',
+                                           U'─', U'┴', U'┬', U'┼'};
+  return kGlyphs[bits & 15];
+}
+
 }  // namespace
 
 TtyScreen::TtyScreen(int width, int height, TtyTheme theme)
@@ -164,6 +213,13 @@ void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
   // A frame of one row would have to cover the very text it frames: on a
   // grid of cells the controls' own edges show as they were painted.
   if (rect.bottom - rect.top < 2 || rect.right - rect.left < 2) return;
+  const RECT& client = shown->layout.client;
+  const bool edge = rect.left == 0 && rect.top == 0 &&
+                    rect.right == client.right - client.left &&
+                    rect.bottom == client.bottom - client.top;
+  // Without room for them, frames round the controls are left out whole:
+  // parts of them would only clutter the texts.
+  if (!edge && !shown->layout.control_frames) return;
   // Nor does one on the edge of a control of several rows (a wrapping
   // text): half a frame, its sides cut by the text, would only clutter it.
   for (const RECT& c : shown->layout.controls)
@@ -174,6 +230,7 @@ void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
   op.rect = rect;
   op.a = light;
   op.b = dark;
+  op.edge = edge;
 }
 
 void TtyScreen::rasterise(Shown& shown) {
@@ -252,37 +309,52 @@ void TtyScreen::draw_op(Shown& shown, const Op& op) {
     }
     case Op::Kind::Frame: {
       // Single lines, top and left in the light colour, bottom and right in
-      // the dark, kept only where the cell is blank: a frame line never
-      // covers a letter.
+      // the dark. A frame line never covers a letter: the client area's edge
+      // keeps to blank cells; a control's frame is drawn whole or not at
+      // all, on blank cells or other frames' lines (which it joins), and
+      // inside the client area's edge.
       int left = origin.x + op.rect.left, top = origin.y + op.rect.top;
       int right = origin.x + op.rect.right - 1;
       int bottom = origin.y + op.rect.bottom - 1;
       std::uint8_t light = theme_.colour ? palette_index(op.a) : 7;
       std::uint8_t dark = theme_.colour ? palette_index(op.b) : 7;
-      auto put = [&](int x, int y, char32_t glyph, std::uint8_t fg) {
-        if (x < client.left || x >= client.right || y < client.top ||
-            y >= client.bottom)
-          return;
-        Cell& cell = canvas.at(x, y);
-        if (cell.glyph != U' ' || owned(x, y)) return;
-        cell.glyph = theme_.unicode  ? glyph
-                     : glyph == U'─' ? U'-'
-                     : glyph == U'│' ? U'|'
-                                     : U'+';
-        if (theme_.colour) cell.style.fg = fg;
+      struct Line {
+        int x, y;
+        unsigned bits;
+        std::uint8_t fg;
       };
+      std::vector<Line> lines;
       for (int x = left + 1; x < right; ++x) {
-        put(x, top, U'─', light);
-        put(x, bottom, U'─', dark);
+        lines.push_back({x, top, kLeft | kRight, light});
+        lines.push_back({x, bottom, kLeft | kRight, dark});
       }
       for (int y = top + 1; y < bottom; ++y) {
-        put(left, y, U'│', light);
-        put(right, y, U'│', dark);
+        lines.push_back({left, y, kUp | kDown, light});
+        lines.push_back({right, y, kUp | kDown, dark});
       }
-      put(left, top, U'┌', light);
-      put(right, top, U'┐', light);
-      put(left, bottom, U'└', light);
-      put(right, bottom, U'┘', dark);
+      lines.push_back({left, top, kDown | kRight, light});
+      lines.push_back({right, top, kDown | kLeft, light});
+      lines.push_back({left, bottom, kUp | kRight, light});
+      lines.push_back({right, bottom, kUp | kLeft, dark});
+      auto free_for = [&](const Line& l) {
+        int inset = op.edge ? 0 : 1;
+        if (l.x < client.left + inset || l.x >= client.right - inset ||
+            l.y < client.top + inset || l.y >= client.bottom - inset)
+          return false;
+        const Cell& cell = canvas.at(l.x, l.y);
+        if (owned(l.x, l.y)) return false;
+        return cell.glyph == U' ' || (!op.edge && line_bits(cell.glyph) != 0);
+      };
+      if (!op.edge) {
+        for (const Line& l : lines)
+          if (!free_for(l)) return;
+      }
+      for (const Line& l : lines) {
+        if (!free_for(l)) continue;
+        Cell& cell = canvas.at(l.x, l.y);
+        cell.glyph = line_glyph(line_bits(cell.glyph) | l.bits, theme_.unicode);
+        if (theme_.colour) cell.style.fg = l.fg;
+      }
       break;
     }
   }

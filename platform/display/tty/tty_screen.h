@@ -82,6 +82,7 @@ class TtyScreen : public Display {
     RECT rect{};
     std::string text;
     COLORREF a = 0, b = 0;
+    bool edge = false;  // Frame: the client area's own edge
   };
   struct Shown {
     WindowLayout layout;

@@ -162,10 +162,9 @@ TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
       RGB(255, 255, 255), RGB(128, 128, 128));
   for (const RECT& r : layout.controls)
     screen.frame(1, r, RGB(128, 128, 128), RGB(255, 255, 255));
-  EXPECT_TRUE(screen_has(screen, "Total Files 0"));
-  EXPECT_TRUE(screen_has(screen, "Drive     --> C"));
-  EXPECT_TRUE(screen_has(screen, "[ Cancel ]"));
-  EXPECT_TRUE(screen_has(screen, "Total Zips  0"));
+  for (const char* text : {"Total Files", "Drive     -->", "[ Cancel ]",
+                           "Total Zips", "Arc File  -->"})
+    EXPECT_TRUE(screen_has(screen, text)) << text;
   std::vector<std::string> r = rows(screen);
   EXPECT_NE(r[layout.client.top].find("┌──"), std::string::npos);
   // The notice's text line is two rows high, and so is its frame: the gaps
@@ -221,7 +220,8 @@ TEST(TtyScreenTest, MinimisedWindowShowsItsIconAndCaptionAtTheBottom) {
   // A window that is not minimised has no icon to click.
   EXPECT_EQ(screen.icon_rect(2).right, screen.icon_rect(2).left);
 
-  // Restored: both come back as they were painted.
+  // Restored: both come back as they were painted (on 80 columns the
+  // progress dialog covers the drive boxes, not the caption).
   screen.windows_changed(
       {{1, main_layout, false, icon}, {2, build_layout, false, nullptr}});
   EXPECT_TRUE(screen_has(screen, "Total Files"));

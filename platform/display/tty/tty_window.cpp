@@ -149,12 +149,16 @@ bool template_has_caption(const DialogTemplate& tmpl) {
 }
 
 WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
-                        int screen_width, int screen_height) {
-  DialogCells cells = layout_dialog(tmpl);
+                        int screen_width, int screen_height,
+                        bool allow_frames) {
   bool border = template_has_border(tmpl) || template_has_caption(tmpl);
   bool caption = template_has_caption(tmpl);
   int frame = border ? 1 : 0;
   int top_extra = frame + (caption ? kCaptionRows : 0);
+  DialogCells cells = layout_dialog(tmpl, true);
+  bool framed = allow_frames && cells.width + 2 * frame <= screen_width &&
+                cells.height + top_extra + frame <= screen_height;
+  if (!framed) cells = layout_dialog(tmpl, false);
   int width = cells.width + 2 * frame;
   int height = cells.height + top_extra + frame;
 
@@ -164,6 +168,7 @@ WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
   y = std::max(0, std::min(y, screen_height - height));
 
   WindowLayout out{};
+  out.control_frames = framed;
   out.window = {s16(x), s16(y), s16(x + width), s16(y + height)};
   out.client = {s16(x + frame), s16(y + top_extra), s16(x + width - frame),
                 s16(y + height - frame)};

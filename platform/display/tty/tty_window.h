@@ -34,8 +34,14 @@ constexpr int kCaptionRows = 2;  // the caption and the line under it
 // onto the screen as far as it fits (a window larger than the screen keeps
 // its top-left corner at 0,0 and is cut when drawn). Control rectangles end
 // before the client area's last column.
+//
+// The controls get room for their frames (layout_dialog's `framed`) when
+// the window fits the screen so; otherwise, or without `allow_frames`, the
+// layout is the compact one and says control_frames false: the frames go
+// before any text would be cut.
 WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
-                        int screen_width, int screen_height);
+                        int screen_width, int screen_height,
+                        bool allow_frames = true);
 // The frame of a template: a border for WS_BORDER, WS_DLGFRAME or
 // DS_MODALFRAME; a caption for WS_CAPTION.
 bool template_has_border(const DialogTemplate& tmpl);
