@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -269,13 +270,13 @@ class TtyTmuxTest : public ::testing::Test {
         << tmux_->screen_text();
   }
   // The text of the field after `label` on its row: past the label, any
-  // frame lines and blanks, up to the next frame line or the end.
+  // frame lines and blanks, up to the next frame line (or window border).
   std::string field_after(const std::string& label) {
     for (const std::string& row : tmux_->screen()) {
       std::size_t at = row.find(label);
       if (at == std::string::npos) continue;
       std::string rest = row.substr(at + label.size());
-      for (const char* line : {"│", "|"}) {
+      for (const char* line : {"│", "║", "|"}) {
         for (std::size_t p; (p = rest.find(line)) != std::string::npos;) {
           rest.replace(p, std::strlen(line), "\x01");
         }
@@ -437,6 +438,130 @@ TEST_F(TtyTmuxTest, MinimiseBoxAndAltMMinimiseAndTheIconRestores) {
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 0);
   expect_terminal_sane();
+}
+
+TEST_F(TtyTmuxTest, EnterPressesTheFocusedButton) {
+  struct Case {
+    const char* what;
+    const char* keys;  // from C's box, where the focus starts
+  } cases[] = {
+      {"Cancel", "BTab BTab BTab Enter"},
+      {"Reset Drives, then Escape", "BTab BTab Enter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(dir_.path(), std::string("tmux-") + c.keys);
+    start();
+    ASSERT_EQ(box_state("C"), "[X] ");
+    tmux_->keys(c.keys);
+    if (std::string(c.keys) == "BTab BTab Enter") {
+      ASSERT_TRUE(wait_for([&] { return box_state("C") == "[ ] "; }))
+          << tmux_->screen_text();
+      EXPECT_FALSE(tmux_->shows("Total Files"));
+      tmux_->keys("Escape");
+    }
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+    EXPECT_EQ(exit_status(), 0);
+    // Nothing was started.
+    std::string log = whole_program::read_file(dir_ / "log");
+    EXPECT_EQ(log.find("NBROBUILD"), std::string::npos) << log;
+    EXPECT_FALSE(whole_program::file_exists(dir_ / "d/NEBRO.DAT"));
+  }
+}
+
+TEST_F(TtyTmuxTest, RunEndingWhileMinimisedShowsItsFinishNotice) {
+  start();
+  tmux_->keys("Enter");
+  wait_for_progress();
+  tmux_->keys("F9");
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
+      << tmux_->screen_text();
+  // The notice comes up over the icon, and is logged.
+  ASSERT_TRUE(wait_for([&] {
+    return tmux_->shows("RiVizer finished") && tmux_->shows("▀▀▀▀");
+  })) << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
+  std::string log = whole_program::read_file(dir_ / "log");
+  EXPECT_NE(log.find("show ERROR_BOX \"\": \"RiVizer finished - "),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
+  start();
+  tmux_->keys("Enter");
+  wait_for_progress();
+  tmux_->keys("F9");
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
+      << tmux_->screen_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  int x, y;
+  ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
+  tmux_->click(x + 2, y);
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("Total Files"); }))
+      << tmux_->screen_text();
+  if (tmux_->shows("RiVizer finished")) GTEST_SKIP() << "the walk was over";
+  // The fields are the walk's now: a directory of the tree, no archive.
+  std::string directory = field_after("Directory ->");
+  EXPECT_EQ(directory.rfind("C:\\DIR", 0), 0u) << tmux_->screen_text();
+  EXPECT_EQ(field_after("Zip File  -->"), "_") << tmux_->screen_text();
+  EXPECT_EQ(field_after("Arc File  -->"), "_") << tmux_->screen_text();
+  // The focus is back on the progress dialog's Cancel: Space presses it.
+  tmux_->keys("Space");
+  ASSERT_TRUE(wait_for([&] {
+    return tmux_->shows("User Aborted") || tmux_->shows("RiVizer finished");
+  })) << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); }));
+  std::string log = whole_program::read_file(dir_ / "log");
+  if (log.find("RiVizer finished") == std::string::npos) {
+    EXPECT_NE(log.find("User Aborted"), std::string::npos) << log;
+  }
+}
+
+TEST_F(TtyTmuxTest, FramesShowRoundTheControls) {
+  start();
+  // C's box, framed, with the frame of D's box below joined to it.
+  int x, y;
+  ASSERT_NE(find_box("C", &x, &y), "?");
+  std::vector<std::string> rows = tmux_->screen();
+  ASSERT_GT(y, 0);
+  EXPECT_NE(rows[y].find("│[X] C│"), std::string::npos) << rows[y];
+  EXPECT_NE(rows[y - 1].find("┌─────┐"), std::string::npos) << rows[y - 1];
+  EXPECT_NE(rows[y + 1].find("├─────┤"), std::string::npos) << rows[y + 1];
+  tmux_->keys("Enter");
+  wait_for_progress();
+  EXPECT_TRUE(tmux_->shows("│Total Files│")) << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+}
+
+TEST_F(TtyTmuxTest, SecondCopyShowsTheExclamationIconBesideItsMessage) {
+  start();
+  Tmux second(dir_.path(), "second");
+  std::string d = dir_.path();
+  second.start("sh -c " +
+               shell_quote("cd " + shell_quote(d) +
+                           " && env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) +
+                           " " + VURUREDU_BINARY +
+                           " --display tty --drive C=" + shell_quote(tree_) +
+                           " --windows-dir " + shell_quote(d) +
+                           "; echo done > second.status; sleep 600"));
+  ASSERT_TRUE(wait_for([&] {
+    return second.shows("RI Vizer already running");
+  })) << second.screen_text();
+  int text_x, text_y, icon_x, icon_y;
+  ASSERT_TRUE(second.find("RI Vizer already running", &text_x, &text_y));
+  ASSERT_TRUE(second.find("(!)", &icon_x, &icon_y)) << second.screen_text();
+  EXPECT_LT(icon_x, text_x);
+  EXPECT_LE(std::abs(icon_y - text_y), 1) << second.screen_text();
+  EXPECT_TRUE(second.shows("VORirevOri"));
+  second.keys("Enter");
+  ASSERT_TRUE(wait_for([&] {
+    return whole_program::file_exists(dir_ / "second.status");
+  })) << second.screen_text();
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
 }
 
 TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {

@@ -270,3 +270,92 @@ TEST(LayoutTest, NoticesWrapTheirTextInsideTheirHeight) {
 
 }  // namespace
 }  // namespace w16
+
+namespace w16 {
+namespace {
+
+RECT outset(const RECT& r) {
+  return {static_cast<std::int16_t>(r.left - 1),
+          static_cast<std::int16_t>(r.top - 1),
+          static_cast<std::int16_t>(r.right + 1),
+          static_cast<std::int16_t>(r.bottom + 1)};
+}
+bool meets(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom &&
+         b.top < a.bottom;
+}
+// Whether the one-cell ring round `r` (its frame) crosses `other`'s cells.
+bool ring_meets(const RECT& r, const RECT& other) {
+  RECT o = outset(r);
+  const RECT sides[] = {{o.left, o.top, o.right, r.top},
+                        {o.left, r.bottom, o.right, o.bottom},
+                        {o.left, o.top, r.left, o.bottom},
+                        {r.right, o.top, o.right, o.bottom}};
+  for (const RECT& s : sides)
+    if (meets(s, other)) return true;
+  return false;
+}
+
+TEST(LayoutTest, FramedLayoutLeavesEveryControlARingOfItsOwn) {
+  for (const char* name :
+       {"DIALOGDRIVES", "NBROBUILD", "ERROR_BOX", "ERROR_BOX_OK"}) {
+    SCOPED_TRACE(name);
+    const DialogTemplate& tmpl = program_template(name);
+    WindowLayout framed = tty_layout(tmpl, nullptr, 100, 30);
+    ASSERT_TRUE(framed.control_frames);
+    WindowLayout compact = tty_layout(tmpl, nullptr, 100, 30, false);
+    EXPECT_FALSE(compact.control_frames);
+    const int w = framed.client.right - framed.client.left;
+    const int h = framed.client.bottom - framed.client.top;
+    DialogCells cells = layout_dialog(tmpl, true);
+    for (std::size_t i = 0; i < framed.controls.size(); ++i) {
+      const RECT& r = framed.controls[i];
+      // Inside the client area's edge, with no text cut: each control has
+      // at least the cells its compact self has.
+      EXPECT_GE(r.left, 2) << i;
+      EXPECT_GE(r.top, 2) << i;
+      EXPECT_LE(r.right + 2, w) << i;
+      EXPECT_LE(r.bottom + 2, h) << i;
+      const RECT& c = compact.controls[i];
+      EXPECT_GE(r.right - r.left, c.right - c.left) << i;
+      EXPECT_EQ(cells.controls[i].height, r.bottom - r.top) << i;
+      for (std::size_t j = 0; j < framed.controls.size(); ++j)
+        if (j != i) {
+          EXPECT_FALSE(ring_meets(r, framed.controls[j])) << i << " " << j;
+        }
+    }
+  }
+}
+
+TEST(LayoutTest, FramesGoFirstOnAScreenTooSmallForThem) {
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout compact = tty_layout(drives, nullptr, 100, 30, false);
+  const int compact_w = compact.window.right - compact.window.left;
+  const int compact_h = compact.window.bottom - compact.window.top;
+  WindowLayout framed = tty_layout(drives, nullptr, 100, 30);
+  const int framed_w = framed.window.right - framed.window.left;
+  const int framed_h = framed.window.bottom - framed.window.top;
+  ASSERT_TRUE(framed.control_frames);
+  // The program's main dialog keeps its frames on an 80 x 24 terminal.
+  EXPECT_TRUE(tty_layout(drives, nullptr, 80, 24).control_frames);
+  struct Case {
+    int width, height;
+    bool frames;
+  } cases[] = {
+      {framed_w, framed_h, true},
+      {framed_w - 1, framed_h, false},
+      {framed_w, framed_h - 1, false},
+      {compact_w, compact_h, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    WindowLayout l = tty_layout(drives, nullptr, c.width, c.height);
+    EXPECT_EQ(l.control_frames, c.frames);
+    if (!c.frames) {
+      EXPECT_EQ(l.window.right - l.window.left, compact_w);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace w16

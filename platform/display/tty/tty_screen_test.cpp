@@ -271,3 +271,65 @@ TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
 
 }  // namespace
 }  // namespace w16
+
+namespace w16 {
+namespace {
+
+// The 3-D look's frames, one cell outside each control, as it draws them
+// after a paint.
+void frame_controls(TtyScreen& screen, HWND hwnd, const WindowLayout& layout) {
+  for (const RECT& r : layout.controls)
+    screen.frame(hwnd,
+                 {static_cast<std::int16_t>(r.left - 1),
+                  static_cast<std::int16_t>(r.top - 1),
+                  static_cast<std::int16_t>(r.right + 1),
+                  static_cast<std::int16_t>(r.bottom + 1)},
+                 RGB(128, 128, 128), RGB(255, 255, 255));
+}
+
+TEST(TtyScreenTest, ControlFramesShowWholeAndJoinWhereTheyShareALine) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& build = program_template("NBROBUILD");
+  WindowLayout layout = screen.layout(build, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, build, layout);
+  // A frame that would cross a letter is left out whole: here one whose
+  // top edge runs along the first row of texts.
+  const RECT& first = layout.controls[0];  // 201
+  screen.frame(1,
+               {static_cast<std::int16_t>(first.left - 1), first.top,
+                static_cast<std::int16_t>(first.right + 1),
+                static_cast<std::int16_t>(first.top + 3)},
+               0, 0);
+  for (const std::string& line : rows(screen))
+    for (const char* glyph : {"┌", "└", "│", "─"})
+      EXPECT_EQ(line.find(glyph), std::string::npos) << line;
+  frame_controls(screen, 1, layout);
+  std::vector<std::string> r = rows(screen);
+  const int row = layout.client.top + first.top;
+  EXPECT_NE(r[row].find("│Drive     -->│"), std::string::npos) << r[row];
+  EXPECT_NE(r[row].find("│Total Files│"), std::string::npos) << r[row];
+  EXPECT_NE(r[row - 1].find("┌───"), std::string::npos) << r[row - 1];
+  // Total Files over Total Dirs.: one line between them, joined at the ends.
+  EXPECT_NE(r[row + 1].find("├───────────┤"), std::string::npos) << r[row + 1];
+  // In colour the edges are the 3-D look's: dark above, light below.
+  const Canvas& canvas = screen.screen();
+  const int x = layout.client.left + layout.controls[4].left;  // 205
+  EXPECT_EQ(canvas.at(x, row - 1).style.fg, palette_index(RGB(128, 128, 128)));
+
+  // Control frames are left out where the layout had no room for them.
+  TtyScreen small(60, 14, make_theme(16, true));
+  WindowLayout tight = small.layout(build, nullptr);
+  ASSERT_FALSE(tight.control_frames);
+  small.windows_changed({{1, tight, false, nullptr}});
+  paint(small, 1, build, tight);
+  frame_controls(small, 1, tight);
+  for (const std::string& line : rows(small))
+    for (const char* glyph : {"┌", "├", "│"})
+      EXPECT_EQ(line.find(glyph), std::string::npos) << line;
+  EXPECT_TRUE(screen_has(small, "Total Files"));
+  EXPECT_TRUE(screen_has(small, "Arc File  --> _"));
+}
+
+}  // namespace
+}  // namespace w16
