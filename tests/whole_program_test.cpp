@@ -179,6 +179,10 @@ TEST_F(WholeProgramTest, RunEndingWhileMinimisedShowsAndLogsItsNotice) {
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
   EXPECT_TRUE(log_has(r.log, "show ERROR_BOX \"\": \"RiVizer finished - 17"))
       << ::testing::PrintToString(r.log);
+  // Shown, so a batch run says it too.
+  EXPECT_NE(r.err.find("vururedu: RiVizer finished - 17 files processed\n"),
+            std::string::npos)
+      << r.err;
 }
 
 TEST_F(WholeProgramTest, RestoreGivesTheFocusBackToTheDriveBoxThatHadIt) {
