@@ -8,9 +8,9 @@
 
 namespace {
 
-using catalog_test::arc_bytes;
-using catalog_test::arc_entries;
-using catalog_test::ArcEntry;
+using testing_support::arc_bytes;
+using testing_support::arc_entries;
+using testing_support::ArcEntry;
 using catalog_test::member_records;
 using catalog_test::MemoryArchive;
 using catalog_test::read_fixture;

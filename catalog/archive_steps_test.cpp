@@ -21,8 +21,8 @@ namespace {
 
 using build_test::crlf_lines;
 using build_test::field;
-using catalog_test::arc_bytes;
-using catalog_test::arc_entries;
+using testing_support::arc_bytes;
+using testing_support::arc_entries;
 using catalog_test::read_fixture;
 using whole_program::write_file;
 
@@ -85,7 +85,7 @@ TEST_F(ArchiveStepTest, ReadOnlyZipIsListed) {
 }
 
 TEST_F(ArchiveStepTest, ArchivesWithoutMembersGiveAnEmptyBlock) {
-  write_file(f.host("E.ZIP"), catalog_test::zip_bytes({}));
+  write_file(f.host("E.ZIP"), testing_support::zip_bytes({}));
   write_file(f.host("E.ARC"), std::string("\x1A\x00", 2));
   offer("E.ZIP");
   offer("E.ARC");
@@ -193,7 +193,7 @@ TEST_F(ArchiveStepTest, SuspendedDisplayStillWritesTheBlock) {
 }
 
 TEST_F(ArchiveStepTest, ArchiveWithMoreMembersThanTheTablesRoom) {
-  std::vector<catalog_test::ZipEntry> entries;
+  std::vector<testing_support::ZipEntry> entries;
   std::vector<std::string> lines{"(AorZ)Big.Zip"};
   for (int i = 0; i < 1500; ++i) {
     char name[16];
@@ -203,7 +203,7 @@ TEST_F(ArchiveStepTest, ArchiveWithMoreMembersThanTheTablesRoom) {
     lines.push_back(name);
   }
   lines.push_back("(EndAorZ)");
-  write_file(f.host("BIG.ZIP"), catalog_test::zip_bytes(entries));
+  write_file(f.host("BIG.ZIP"), testing_support::zip_bytes(entries));
   offer("BIG.ZIP");
   EXPECT_EQ(written(), crlf_lines(lines));
 }

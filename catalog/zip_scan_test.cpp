@@ -12,8 +12,8 @@ using catalog_test::member_records;
 using catalog_test::MemoryArchive;
 using catalog_test::read_fixture;
 using catalog_test::record_of;
-using catalog_test::zip_bytes;
-using catalog_test::ZipEntry;
+using testing_support::zip_bytes;
+using testing_support::ZipEntry;
 using Records = std::vector<std::string>;
 
 // Scans `bytes`; the records in stored order, or {"<invalid>"}.
@@ -123,7 +123,7 @@ TEST(ZipScanTest, SignatureInTheCommentIsTakenAsTheEndRecord) {
   // real end record, so the later one lists nothing.
   const std::string plain = zip_bytes(named({"A.TXT", "B.TXT"}));
   std::string fake = "PK\x05\x06" + std::string(12, '\0');
-  catalog_test::put32(fake, static_cast<std::uint32_t>(plain.size() - 22));
+  testing_support::put32(fake, static_cast<std::uint32_t>(plain.size() - 22));
   fake += std::string(2, '\0');
   const std::string archive =
       zip_bytes(named({"A.TXT", "B.TXT"}), "note " + fake);

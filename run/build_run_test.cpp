@@ -16,7 +16,7 @@
 #include "platform/dos/setup.h"
 #include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "testing/zip_bytes.h"
+#include "testing/archive_bytes.h"
 
 namespace build_test {
 namespace {
@@ -38,7 +38,7 @@ TEST_F(BuildRunTest, ExampleTreeWithZipMembers) {
   write_file(f.host("AUTOEXEC.BAT"), "@echo off\r\n");
   write_file(f.host("COMMAND.COM"), "MZ");
   write_file(f.host("TOOLS.ZIP"),
-             whole_program::make_zip(
+             testing_support::zip_bytes(
                  {{"README.TXT", "read me"}, {"BIN/SETUP.EXE", "MZ"}}));
   write_file(f.host("DOS/EDIT.COM"), "MZ");
   write_file(f.host("DOS/README"), "text");

@@ -1,5 +1,5 @@
-// memory_archive_test.h: test helpers for the member readers: an archive
-// held in memory, and small writers of ZIP and ARC bytes.
+// memory_archive.h: test helpers for the member readers: an archive held in
+// memory, the stored fixtures and the records the readers leave.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "catalog/archive_scan.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
+#include "testing/archive_bytes.h"
 
 namespace catalog_test {
 
@@ -68,105 +69,6 @@ inline std::string record_of(const std::string& name) {
   char record[13];
   make_name_record(name.c_str(), record);
   return std::string(record, 12);
-}
-
-inline void put16(std::string& out, std::uint32_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-inline void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-struct ZipEntry {
-  std::string name;
-  std::string data;
-  std::string extra;
-  std::string comment;
-};
-
-// A stored-method ZIP archive: local headers with data, the central
-// directory, the end record, then `comment`.
-inline std::string zip_bytes(const std::vector<ZipEntry>& entries,
-                             const std::string& comment = "") {
-  std::string out, central;
-  for (const ZipEntry& e : entries) {
-    const auto offset = static_cast<std::uint32_t>(out.size());
-    out += "PK\x03\x04";
-    put16(out, 10);
-    put16(out, 0);
-    put16(out, 0);
-    put32(out, 0x00210000);
-    put32(out, 0);  // crc, unchecked by the reader
-    put32(out, static_cast<std::uint32_t>(e.data.size()));
-    put32(out, static_cast<std::uint32_t>(e.data.size()));
-    put16(out, static_cast<std::uint32_t>(e.name.size()));
-    put16(out, 0);
-    out += e.name + e.data;
-
-    central += "PK\x01\x02";
-    put16(central, 20);
-    put16(central, 10);
-    put16(central, 0);
-    put16(central, 0);
-    put32(central, 0x00210000);
-    put32(central, 0);
-    put32(central, static_cast<std::uint32_t>(e.data.size()));
-    put32(central, static_cast<std::uint32_t>(e.data.size()));
-    put16(central, static_cast<std::uint32_t>(e.name.size()));
-    put16(central, static_cast<std::uint32_t>(e.extra.size()));
-    put16(central, static_cast<std::uint32_t>(e.comment.size()));
-    put16(central, 0);
-    put16(central, 0);
-    put32(central, 0);
-    put32(central, offset);
-    central += e.name + e.extra + e.comment;
-  }
-  const auto central_offset = static_cast<std::uint32_t>(out.size());
-  out += central;
-  out += "PK\x05\x06";
-  put32(out, 0);
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put32(out, static_cast<std::uint32_t>(central.size()));
-  put32(out, central_offset);
-  put16(out, static_cast<std::uint32_t>(comment.size()));
-  return out + comment;
-}
-
-struct ArcEntry {
-  std::string name;        // at most 13 characters
-  std::uint32_t size = 0;  // compressed size written in the header
-  std::string data;        // what follows the header
-  std::uint8_t method = 2;
-};
-
-// Member headers (29 bytes each) with their data, then the end marker.
-inline std::string arc_bytes(const std::vector<ArcEntry>& entries,
-                             bool end_marker = true) {
-  std::string out;
-  for (const ArcEntry& e : entries) {
-    out.push_back('\x1A');
-    out.push_back(static_cast<char>(e.method));
-    std::string name = e.name;
-    name.resize(13, '\0');
-    out += name;
-    put32(out, e.size);
-    put32(out, 0x00210000);  // date and time
-    put16(out, 0);           // crc
-    put32(out, e.size);      // original size
-    out += e.data;
-  }
-  if (end_marker) out += std::string("\x1A\x00", 2);
-  return out;
-}
-
-inline std::vector<ArcEntry> arc_entries(
-    const std::vector<std::string>& names) {
-  std::vector<ArcEntry> out;
-  for (const std::string& n : names) out.push_back({n, 3, "abc"});
-  return out;
 }
 
 }  // namespace catalog_test

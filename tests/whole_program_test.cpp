@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "testing/archive_bytes.h"
 #include "testing/program_run.h"
-#include "testing/zip_bytes.h"
 
 namespace whole_program {
 namespace {
@@ -16,17 +16,18 @@ namespace {
 // Seven files, two of them ZIP archives with ten members in all.
 void make_seven_file_tree(const std::string& root) {
   write_file(root + "/NOTES.DOC", "notes");
-  write_file(root + "/ONE.ZIP", make_zip({{"A.TXT", "a"},
-                                          {"B.TXT", "b"},
-                                          {"DOCS/C.TXT", "c"},
-                                          {"E.EXE", "e"}}));
+  write_file(root + "/ONE.ZIP", testing_support::zip_bytes({{"A.TXT", "a"},
+                                                            {"B.TXT", "b"},
+                                                            {"DOCS/C.TXT", "c"},
+                                                            {"E.EXE", "e"}}));
   write_file(root + "/README.TXT", "read me");
-  write_file(root + "/SUB/TWO.ZIP", make_zip({{"M1.TXT", "1"},
-                                              {"M2.TXT", "2"},
-                                              {"M3.TXT", "3"},
-                                              {"M4.TXT", "4"},
-                                              {"M5.TXT", "5"},
-                                              {"M6.TXT", "6"}}));
+  write_file(root + "/SUB/TWO.ZIP",
+             testing_support::zip_bytes({{"M1.TXT", "1"},
+                                         {"M2.TXT", "2"},
+                                         {"M3.TXT", "3"},
+                                         {"M4.TXT", "4"},
+                                         {"M5.TXT", "5"},
+                                         {"M6.TXT", "6"}}));
   write_file(root + "/SUB/X.DAT", "x");
   write_file(root + "/SUB/Y", "y");
   write_file(root + "/SUB/Z.C", "z");
