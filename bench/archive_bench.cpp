@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "catalog/archive_scan.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
@@ -58,11 +57,13 @@ void BM_ReadZipMembers(benchmark::State& state) {
   std::uint64_t members = 0;
   for (auto _ : state) {
     for (const find_record& a : archives) {
-      if (read_zip_members(a.name, a.size) != 0) {
+      const MemberListing listing =
+          read_archive_members(archive_kinds[ZIP_ARCHIVES], a.name, 0);
+      if (!listing.listed) {
         state.SkipWithError("an archive was passed over");
         return;
       }
-      members += zip_member_count;
+      members += listing.members;
     }
   }
   state.counters["archives"] = static_cast<double>(archives.size());

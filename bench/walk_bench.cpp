@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/setup.h"
+#include "platform/user/user.h"
 #include "run/drive_loop.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
 #include "run/walker.h"
-#include "platform/user/user.h"
-#include "platform/dos/setup.h"
-#include "settings/settings.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 
 namespace {
 
-using testing_support::arc_bytes;
-using testing_support::arc_entries;
-using testing_support::ArcEntry;
 using catalog_test::member_records;
 using catalog_test::MemoryArchive;
 using catalog_test::read_fixture;
+using testing_support::arc_bytes;
+using testing_support::arc_entries;
+using testing_support::ArcEntry;
 using Records = std::vector<std::string>;
 
 struct Scan {

@@ -1,16 +1,23 @@
-// archive_steps.cpp: the ZIP and ARC steps of a walk's file handling: which
-// files are listed, the notices, the progress fields and the counts.
+// archive_steps.cpp: the table of archive kinds, and the listing of one
+// archive file: which files are listed, the reading and its notice.
 #include <cstdio>
 #include <cstring>
 
-#include "run/run_state.h"
 #include "catalog/archive_scan.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
+#include "dialogs/run_dialog.h"
 #include "platform/dos.h"
 #include "resources/dialogs.h"
-#include "settings/settings.h"
-#include "dialogs/run_dialog.h"
+
+const ArchiveKind archive_kinds[ARCHIVE_KINDS] = {
+    {"ZIP", scan_zip_members, &zip_member_count, false,
+     "%s has invalid format - Bypassing", ID_CATALOG_ZIPS, ID_ZIP_FIELD,
+     ID_ZIPS_FIELD},
+    {"ARC", scan_arc_members, &arc_member_count, true,
+     "%s has invalid archive format - Bypassing\n", ID_CATALOG_ARCS,
+     ID_ARC_FIELD, ID_ARCS_FIELD},
+};
 
 namespace {
 
@@ -44,13 +51,6 @@ class DosArchive : public ArchiveSource {
   int handle_;
 };
 
-void show_bypass_notice(const char* format, const char* name) {
-  char text[80];
-  std::snprintf(text, sizeof text, format, name);
-  run_dialog(app_instance, "ERROR_BOX", build_progress.progress_dialog,
-             ERRORBOXDLG, text);
-}
-
 // Bytes 9-11 of the file's record, as the directory search spelled the name.
 bool has_extension(const find_record* entry, const char* extension) {
   char record[13];
@@ -58,62 +58,26 @@ bool has_extension(const find_record* entry, const char* extension) {
   return std::memcmp(record + 9, extension, 3) == 0;
 }
 
-void show_archive(const find_record* entry, int name_field, char* saved_text,
-                  int count_field, std::uint32_t count) {
-  // Kept while the fields are not written too: the refresh after a
-  // restore shows it.
-  std::snprintf(saved_text, 20, "%s", entry->name);
-  if (build_progress.display_suspended) return;
-  SetDlgItemText(build_progress.progress_dialog, name_field, entry->name);
-  SetDlgItemInt(build_progress.progress_dialog, count_field, count, FALSE);
-}
-
 }  // namespace
 
-INT16 read_zip_members(const char* name, std::uint32_t size) {
+int archive_kind_of(const find_record* entry, const std::uint16_t* options) {
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    if (options[k] == 1 && has_extension(entry, archive_kinds[k].extension)) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+MemberListing read_archive_members(const ArchiveKind& kind, const char* name,
+                                   HWND owner) {
   // The length comes from the open file itself: it is what the reads see,
   // even when the file changed after the directory search.
-  (void)size;
-  zip_member_count = 0;
   DosArchive archive(name);
-  if (!archive.is_open()) return -1;
-  if (!scan_zip_members(archive)) {
-    zip_member_count = 0;
-    show_bypass_notice("%s has invalid format - Bypassing", name);
-    return -1;
-  }
-  build_progress.zip_members_total += zip_member_count;
-  return 0;
-}
-
-INT16 read_arc_members(const char* name) {
-  arc_member_count = 0;
-  DosArchive archive(name);
-  if (!archive.is_open()) return -1;
-  const bool sound = scan_arc_members(archive);
-  // Members read before a faulty header stay counted.
-  build_progress.arc_members_total += arc_member_count;
-  if (!sound) {
-    show_bypass_notice("%s has invalid archive format - Bypassing\n", name);
-    return -1;
-  }
-  return 0;
-}
-
-void list_zip_members(find_record* entry) {
-  if (build_options.catalog_zips != 1 || !has_extension(entry, "ZIP")) return;
-  ++build_progress.zip_files;
-  if (read_zip_members(entry->name, entry->size) == -1) return;
-  show_archive(entry, ID_ZIP_FIELD, build_progress.zip_text, ID_ZIPS_FIELD,
-               build_progress.zip_files);
-  write_archive_block(entry->name, zip_member_count);
-}
-
-void list_arc_members(find_record* entry) {
-  if (build_options.catalog_arcs != 1 || !has_extension(entry, "ARC")) return;
-  ++build_progress.arc_files;
-  if (read_arc_members(entry->name) == -1) return;
-  show_archive(entry, ID_ARC_FIELD, build_progress.arc_text, ID_ARCS_FIELD,
-               build_progress.arc_files);
-  write_archive_block(entry->name, arc_member_count);
+  if (!archive.is_open()) return {false, 0};
+  if (kind.scan(archive)) return {true, *kind.member_count};
+  char text[80];
+  std::snprintf(text, sizeof text, kind.bypass_format, name);
+  run_dialog(app_instance, "ERROR_BOX", owner, ERRORBOXDLG, text);
+  return {false, kind.faulty_members_count ? *kind.member_count : 0};
 }

@@ -1,33 +1,62 @@
-// archives.h: listing the members of .ZIP and .ARC files in the catalog.
+// archives.h: listing the members of archive files in the catalog. Every
+// kind of archive is one row of archive_kinds: its extension, its reader,
+// its notice, and where the drive selection and progress dialogs show it.
+// The caller says which kinds are on, where the block goes and who owns the
+// notices; the counting and showing are the caller's.
 #pragma once
 
 #include <cstdint>
 
+#include "catalog/archive_scan.h"
 #include "platform/dos.h"
 #include "platform/win16.h"
 
-// Shared by both readers: the tail of a ZIP file, then the 2048-byte window
+// Shared by the readers: the tail of a ZIP file, then the 2048-byte window
 // of its central directory; the headers of an ARC file.
 extern std::uint8_t archive_buffer[3072];
 extern std::uint32_t zip_member_count;
 extern std::uint32_t arc_member_count;
 
-// The ZIP step of on_file: with catalog_zips on and a record extension of
-// "ZIP", counts, reads and writes the archive block.
-void list_zip_members(find_record* entry);
-// Puts one record per central directory entry into member_names. Returns 0,
-// or -1 when the archive is passed over.
-INT16 read_zip_members(const char* name, std::uint32_t size);
+// The rows of archive_kinds, in the order that files are offered to them.
+enum ArchiveKindId : int { ZIP_ARCHIVES, ARC_ARCHIVES, ARCHIVE_KINDS };
+
+struct ArchiveKind {
+  const char* extension;  // bytes 9-11 of a file's name record
+  // Fills member_names from slot 0; false: the archive is passed over.
+  bool (*scan)(ArchiveSource& source);
+  const std::uint32_t* member_count;  // what `scan` left in member_names
+  // Whether the members read before a fault still count as processed.
+  bool faulty_members_count;
+  const char* bypass_format;  // the notice of a passed-over file; %s its name
+  int option_box;             // the check box of the drive selection dialog
+  int name_field;             // progress dialog: the file last listed
+  int count_field;            // progress dialog: files handed to the reader
+};
+extern const ArchiveKind archive_kinds[ARCHIVE_KINDS];
+
+// The kind whose extension the record of `entry` has and whose listing
+// `options` (0 or 1 per kind) turns on, or -1.
+int archive_kind_of(const find_record* entry, const std::uint16_t* options);
+
+struct MemberListing {
+  bool listed;            // false: passed over, no block to write
+  std::uint32_t members;  // members counted as processed
+};
+// Reads the members of the file `name` of the current directory into
+// member_names. A file that cannot be opened is passed over silently; one
+// that the reader rejects is passed over with the kind's notice, owned by
+// `owner`.
+MemberListing read_archive_members(const ArchiveKind& kind, const char* name,
+                                   HWND owner);
+
+// Writes to `stream` the archive block of `archive_name` (the file's bare
+// name): the opening line "(AorZ)" with its display form, the first `count`
+// records of member_names sorted as write_name_list does, the closing line
+// "(EndAorZ)". Returns false, writing nothing more, when a name line could
+// not be written.
+bool write_archive_block(dos::FILE* stream, const char* archive_name,
+                         std::uint32_t count);
+
 // Position of the last occurrence of `pattern` (its strlen bytes) wholly
 // within data[0..count), or -1.
 int search_backward(const std::uint8_t* data, int count, const char* pattern);
-
-// The ARC step of on_file, as the ZIP step with "ARC" and catalog_arcs.
-void list_arc_members(find_record* entry);
-// Follows the chain of member headers. Returns 0, or -1 when passed over.
-INT16 read_arc_members(const char* name);
-
-// Writes the archive block for `archive_name` (the file's bare name): the
-// opening line "(AorZ)" with its display form, the first `count` records of
-// member_names sorted as write_name_list does, the closing line "(EndAorZ)".
-void write_archive_block(const char* archive_name, std::uint32_t count);

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "run/run_state.h"
 #include "catalog/archives.h"
 #include "catalog/name_record.h"
 
-void write_name_list(name_record* list, std::uint32_t count) {
-  if (count == 0) return;
+bool write_name_list(dos::FILE* stream, name_record* list,
+                     std::uint32_t count) {
+  if (count == 0) return true;
   // strcmp compares as unsigned bytes, which is the catalog's order.
   std::sort(list, list + count, [](const name_record& a, const name_record& b) {
     return std::strcmp(a.text, b.text) < 0;
@@ -17,16 +17,15 @@ void write_name_list(name_record* list, std::uint32_t count) {
     apply_case_rule(list[i].text);
     char text[20];
     format_name(list[i].text, text);
-    // The catalog cannot be trusted once a name line is lost, so the run
-    // ends here rather than install a catalog with a hole in it.
-    if (dos::fputs(text, catalog_stream) < 0 ||
-        dos::fputs("\n", catalog_stream) < 0) {
-      end_program_on_write_failure(WRITE_FAILURE_TEXT);
+    if (dos::fputs(text, stream) < 0 || dos::fputs("\n", stream) < 0) {
+      return false;
     }
   }
+  return true;
 }
 
-void write_archive_block(const char* archive_name, std::uint32_t count) {
+bool write_archive_block(dos::FILE* stream, const char* archive_name,
+                         std::uint32_t count) {
   char record[13];
   make_name_record(archive_name, record);
   apply_case_rule(record);
@@ -36,7 +35,8 @@ void write_archive_block(const char* archive_name, std::uint32_t count) {
   std::snprintf(line, sizeof line, "(AorZ)%s\n", display);
   // The two frame lines are not tested here: the stream's sticky error
   // reports them at the next tested write or at the close.
-  dos::fputs(line, catalog_stream);
-  write_name_list(member_names.data(), count);
-  dos::fputs("(EndAorZ)\n", catalog_stream);
+  dos::fputs(line, stream);
+  if (!write_name_list(stream, member_names.data(), count)) return false;
+  dos::fputs("(EndAorZ)\n", stream);
+  return true;
 }

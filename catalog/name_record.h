@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dos.h"
+
 // Bytes 0-7 name part, 8 '.', 9-11 extension (space filled), 12 zero.
 struct name_record {
   char text[13];
@@ -42,6 +44,6 @@ void format_name(const char* record, char* text);
 // The case rule: 'A'-'Z' to lower case, then bytes 0 and 9 to upper case.
 void apply_case_rule(char* record);
 // Sorts the records as byte strings and writes one name line per record to
-// catalog_stream, after the case rule. A failed write ends the program
-// (exit status 1) after restoring the start directory.
-void write_name_list(name_record* list, std::uint32_t count);
+// `stream`, after the case rule. Returns false at the first line that could
+// not be written: the catalog cannot be trusted once a name line is lost.
+bool write_name_list(dos::FILE* stream, name_record* list, std::uint32_t count);

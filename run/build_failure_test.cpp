@@ -13,11 +13,11 @@
 #include <filesystem>
 #include <string>
 
-#include "testing/run_fixture.h"
-#include "run/run_state.h"
 #include "platform/dos/setup.h"
-#include "settings/settings.h"
 #include "platform/user/user.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "testing/run_fixture.h"
 
 namespace build_test {
 namespace {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/setup.h"
+#include "platform/user/user.h"
+#include "resources/dialogs.h"
 #include "run/progress_dialog.h"
 #include "run/recording.h"
-#include "testing/run_fixture.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
-#include "platform/user/user.h"
-#include "platform/dos/setup.h"
-#include "resources/dialogs.h"
-#include "settings/settings.h"
 #include "testing/archive_bytes.h"
+#include "testing/run_fixture.h"
 
 namespace build_test {
 namespace {

@@ -1,13 +1,13 @@
 // drive_loop.cpp: the loop over the chosen drives, and the end of the run.
 #include "run/drive_loop.h"
 
-#include "run/progress_dialog.h"
-#include "run/recording.h"
-#include "run/run_state.h"
-#include "run/walker.h"
 #include "catalog/name_record.h"
 #include "resources/dialogs.h"
-#include "settings/settings.h"
+#include "run/progress_dialog.h"
+#include "run/recording.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "run/walker.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void walk_drives() {
 
 void report_build_done() {
   SendMessage(build_progress.main_dialog, WM_BUILDDONE, 0, 0);
-  run_phase = RunPhase::reported;
+  mark_reported();
 }
 
 void finish_run() {

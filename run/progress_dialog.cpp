@@ -5,23 +5,13 @@
 #include <array>
 #include <cstddef>
 
+#include "catalog/archives.h"
+#include "dialogs/run_dialog.h"
+#include "resources/dialogs.h"
 #include "run/drive_loop.h"
 #include "run/run_state.h"
-#include "resources/dialogs.h"
-#include "dialogs/run_dialog.h"
 
 namespace {
-
-void start_run(HWND dialog) {
-  build_progress.abort_requested = 0;
-  build_progress.progress_dialog = dialog;
-  build_progress.arc_members_total = 0;
-  build_progress.zip_members_total = 0;
-  build_progress.files_total = 0;
-  build_progress.dirs_total = 0;
-  run_phase = RunPhase::walking;
-  PostMessage(dialog, WM_BUILDSTART, 0, 0);
-}
 
 // Every label and field, 201 to 216, gets its frame.
 constexpr auto kFrames = [] {
@@ -42,19 +32,18 @@ BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   }
   switch (message) {
     case WM_INITDIALOG:
-      start_run(dialog);
+      start_walk(dialog);
+      PostMessage(dialog, WM_BUILDSTART, 0, 0);
       return 1;
     case WM_BUILDSTART:
       walk_drives();
       // From here a Cancel no longer stops anything: the run ends as the
       // walk left it.
-      run_phase = RunPhase::pausing;
+      end_walk();
       finish_run();
       return 1;
     case WM_COMMAND:
-      if (wparam == ID_BUILD_CANCEL && run_phase == RunPhase::walking) {
-        build_progress.abort_requested = 1;
-      }
+      if (wparam == ID_BUILD_CANCEL) request_stop();
       return 1;
     case WM_CLOSE:
       return 1;
@@ -83,10 +72,11 @@ void refresh_progress() {
   HWND dialog = build_progress.progress_dialog;
   refresh_text(dialog, ID_DIR_FIELD, build_progress.dir_text);
   SetDlgItemInt(dialog, ID_DIRS_FIELD, build_progress.dirs_total, FALSE);
-  refresh_text(dialog, ID_ZIP_FIELD, build_progress.zip_text);
-  SetDlgItemInt(dialog, ID_ZIPS_FIELD, build_progress.zip_files, FALSE);
-  refresh_text(dialog, ID_ARC_FIELD, build_progress.arc_text);
-  SetDlgItemInt(dialog, ID_ARCS_FIELD, build_progress.arc_files, FALSE);
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    const ArchiveProgress& a = build_progress.archives[k];
+    refresh_text(dialog, archive_kinds[k].name_field, a.text);
+    SetDlgItemInt(dialog, archive_kinds[k].count_field, a.files, FALSE);
+  }
   refresh_text(dialog, ID_DRIVE_FIELD, build_progress.drive_text);
   SetDlgItemInt(dialog, ID_FILES_FIELD, build_progress.files_total, FALSE);
 }

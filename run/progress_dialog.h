@@ -8,7 +8,7 @@
 // it, the dialog's WM_TIMER ends it.
 inline constexpr UINT kFinishTimer = 1;
 
-// WM_INITDIALOG resets the run's counters and posts WM_BUILDSTART, whose
+// WM_INITDIALOG starts the walk (start_walk) and posts WM_BUILDSTART, whose
 // handling runs the whole build (walk_drives, then finish_run). Cancel (220)
 // asks the walk to stop while walk_drives has not returned; WM_CLOSE does
 // nothing; WM_TIMER (the finish pause) reports the completed run.

@@ -7,10 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "run/run_state.h"
 #include "catalog/archives.h"
-#include "resources/dialogs.h"
 #include "dialogs/run_dialog.h"
+#include "resources/dialogs.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 
 NameTable dir_names(2009);
 std::uint32_t dir_name_count;
@@ -34,8 +35,36 @@ void show_directory(const char* path) {
 }  // namespace
 
 void flush_dir_names() {
-  write_name_list(dir_names.data(), dir_name_count);
+  // The catalog cannot be trusted once a name line is lost, so the run
+  // ends here rather than install a catalog with a hole in it.
+  if (!write_name_list(catalog_stream, dir_names.data(), dir_name_count)) {
+    end_program_on_write_failure(WRITE_FAILURE_TEXT);
+  }
   dir_name_count = 0;
+}
+
+void list_archive(const find_record* entry) {
+  const int k = archive_kind_of(entry, build_options.catalog_archives);
+  if (k < 0) return;
+  const ArchiveKind& kind = archive_kinds[k];
+  ArchiveProgress& progress = build_progress.archives[k];
+  ++progress.files;
+  const MemberListing listing =
+      read_archive_members(kind, entry->name, build_progress.progress_dialog);
+  progress.members_total += listing.members;
+  if (!listing.listed) return;
+  // Kept while the fields are not written too: the refresh after a
+  // restore shows it.
+  std::snprintf(progress.text, sizeof progress.text, "%s", entry->name);
+  if (build_progress.display_suspended == 0) {
+    SetDlgItemText(build_progress.progress_dialog, kind.name_field,
+                   entry->name);
+    SetDlgItemInt(build_progress.progress_dialog, kind.count_field,
+                  progress.files, FALSE);
+  }
+  if (!write_archive_block(catalog_stream, entry->name, listing.members)) {
+    end_program_on_write_failure(WRITE_FAILURE_TEXT);
+  }
 }
 
 INT16 on_directory(INT16 code, const char* path) {
@@ -77,7 +106,6 @@ INT16 on_file(find_record* entry) {
   make_name_record(entry->name, dir_names.slot(dir_name_count)->text);
   ++dir_name_count;
 
-  list_zip_members(entry);
-  list_arc_members(entry);
+  list_archive(entry);
   return build_progress.abort_requested != 0 ? -1 : 0;
 }

@@ -12,8 +12,13 @@
 extern NameTable dir_names;
 extern std::uint32_t dir_name_count;
 // Writes the gathered names of the directory last entered, sorted, and
-// starts the next directory's names.
+// starts the next directory's names. A name line that cannot be written ends
+// the program (end_program_on_write_failure).
 void flush_dir_names();
+// The archive step of on_file: when `entry` is of an archive kind that is
+// on, counts it, reads its members and, unless it is passed over, shows it
+// and writes its block. A failed name line ends the program.
+void list_archive(const find_record* entry);
 
 // Code 1: counts and shows the directory, flushes the previous directory's
 // names and writes the directory line. Returns 0.

@@ -8,13 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "run/progress_dialog.h"
-#include "testing/run_fixture.h"
-#include "run/run_state.h"
-
-#include "resources/dialogs.h"
 #include "dialogs/run_dialog.h"
-#include "three_d/three_d.h"
+#include "resources/dialogs.h"
+#include "run/progress_dialog.h"
+#include "run/run_state.h"
+#include "testing/run_fixture.h"
+#include "testing/three_d_record.h"
 
 namespace build_test {
 namespace {
@@ -140,17 +139,18 @@ TEST_F(ProgressDialogTest, InitialisingResetsTheRunsCounters) {
   build_progress = BuildProgress{};
   build_progress.files_total = 9;
   build_progress.dirs_total = 9;
-  build_progress.zip_members_total = 9;
-  build_progress.arc_members_total = 9;
-  build_progress.zip_files = 4;
+  build_progress.archives[ZIP_ARCHIVES].members_total = 9;
+  build_progress.archives[ARC_ARCHIVES].members_total = 9;
+  build_progress.archives[ZIP_ARCHIVES].files = 4;
   build_progress.abort_requested = 1;
   EXPECT_EQ(BUILDDLG(progress, WM_INITDIALOG, 0, 0), 1);
   EXPECT_EQ(build_progress.files_total, 0u);
   EXPECT_EQ(build_progress.dirs_total, 0u);
-  EXPECT_EQ(build_progress.zip_members_total, 0u);
-  EXPECT_EQ(build_progress.arc_members_total, 0u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].members_total, 0u);
+  EXPECT_EQ(build_progress.archives[ARC_ARCHIVES].members_total, 0u);
   EXPECT_EQ(build_progress.abort_requested, 0);
-  EXPECT_EQ(build_progress.zip_files, 4u) << "kept for the program's life";
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].files, 4u)
+      << "kept for the program's life";
   EXPECT_EQ(build_progress.progress_dialog, progress);
   EXPECT_EQ(run_phase, RunPhase::walking);
   MSG message;
@@ -164,25 +164,23 @@ TEST_F(ProgressDialogTest, PaintRuleFramesTheFieldsAfterTheFace) {
   MSG message;
   ASSERT_TRUE(PeekMessage(&message, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, WM_DRAW3D);
-  std::vector<three_d::Call> calls;
-  three_d::record_calls(&calls);
+  testing_support::ThreeDRecord record;
   EXPECT_EQ(BUILDDLG(progress, WM_DRAW3D, 0, 0), 1);
-  three_d::record_calls(nullptr);
-  std::vector<three_d::Call> expected = {{5, progress, 0, 0, 0}};
-  for (int id = 201; id <= 216; ++id)
-    expected.push_back({3, progress, id, 1, 2});
-  EXPECT_EQ(calls, expected);
+  std::vector<int> fields;
+  for (int id = 201; id <= 216; ++id) fields.push_back(id);
+  EXPECT_EQ(record.calls(),
+            testing_support::paint_rule_calls(progress, fields));
 }
 
 TEST_F(ProgressDialogTest, RefreshShowsEveryFieldFromTheRecord) {
   build_progress.files_total = 7;
   build_progress.dirs_total = 3;
-  build_progress.zip_files = 40000;
-  build_progress.arc_files = 2;
+  build_progress.archives[ZIP_ARCHIVES].files = 40000;
+  build_progress.archives[ARC_ARCHIVES].files = 2;
   std::strcpy(build_progress.drive_text, "E");
   std::strcpy(build_progress.dir_text, "E:\\X");
-  std::strcpy(build_progress.zip_text, "A.Zip");
-  std::strcpy(build_progress.arc_text, "B.Arc");
+  std::strcpy(build_progress.archives[ZIP_ARCHIVES].text, "A.Zip");
+  std::strcpy(build_progress.archives[ARC_ARCHIVES].text, "B.Arc");
   build_progress.display_suspended = 1;
   refresh_progress();
   std::vector<std::string> seen;

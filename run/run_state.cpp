@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "settings/settings.h"
+#include "run/run_options.h"
 
+BuildOptions build_options;
 BuildProgress build_progress;
 RunPhase run_phase = RunPhase::idle;
 dos::FILE* catalog_stream;
@@ -62,6 +63,7 @@ bool make_full_path(char* path, std::size_t size) {
 }  // namespace
 
 bool begin_run() {
+  if (run_phase != RunPhase::idle) return false;
   // Both paths are fixed before the walk changes drive and directory: the
   // catalog is installed, or the temporary one deleted, where it was opened.
   char temp_path[sizeof build_options.temp_catalog_path];
@@ -69,17 +71,46 @@ bool begin_run() {
   std::memcpy(temp_path, build_options.temp_catalog_path, sizeof temp_path);
   std::memcpy(path, build_options.catalog_path, sizeof path);
   if (!make_full_path(temp_path, sizeof temp_path) ||
-      !make_full_path(path, sizeof path)) {
+      !make_full_path(path, sizeof path) ||
+      (catalog_stream = dos::fopen(temp_path, "w")) == nullptr) {
+    run_phase = RunPhase::reported;
     return false;
   }
-  catalog_stream = dos::fopen(temp_path, "w");
-  if (catalog_stream == nullptr) return false;
   std::memcpy(build_options.temp_catalog_path, temp_path, sizeof temp_path);
   std::memcpy(build_options.catalog_path, path, sizeof path);
   dos::setvbuf(catalog_stream, catalog_buffer, _IOFBF, sizeof catalog_buffer);
   start_drive = static_cast<std::uint16_t>(dos::getdisk());
   save_current_dir(start_dir);
+  run_phase = RunPhase::open;
   return true;
+}
+
+void start_walk(HWND progress) {
+  build_progress.abort_requested = 0;
+  build_progress.progress_dialog = progress;
+  build_progress.files_total = 0;
+  build_progress.dirs_total = 0;
+  // The archive files' counts stay: they are the program's, not the run's.
+  for (ArchiveProgress& a : build_progress.archives) a.members_total = 0;
+  run_phase = RunPhase::walking;
+}
+
+void end_walk() { run_phase = RunPhase::pausing; }
+
+void mark_reported() { run_phase = RunPhase::reported; }
+
+bool request_stop() {
+  if (run_phase != RunPhase::walking) return false;
+  build_progress.abort_requested = 1;
+  return true;
+}
+
+std::uint32_t finish_count() {
+  std::uint32_t count = build_progress.files_total;
+  for (const ArchiveProgress& a : build_progress.archives) {
+    count += a.members_total;
+  }
+  return count;
 }
 
 void restore_start_dir() {

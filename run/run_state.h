@@ -1,24 +1,28 @@
 // run_state.h: the state that one build run shares (build_progress, the
-// catalog stream) and the two operations that frame a run.
+// run's phase, the catalog stream) and the operations that move the run from
+// one phase to the next.
 #pragma once
 
 #include <cstdint>
 
+#include "catalog/archives.h"
 #include "platform/dos.h"
 #include "platform/win16.h"
+
+// One row of archive_kinds as the run counts and shows it.
+struct ArchiveProgress {
+  std::uint32_t files;          // files handed to the kind's reader
+  std::uint32_t members_total;  // members counted from all of them
+  char text[20];                // name last shown in the kind's name field
+};
 
 // Counters are 32-bit unsigned and shown unsigned.
 struct BuildProgress {
   std::uint32_t files_total;        // files met, archives included
   std::uint32_t dirs_total;         // directories entered
-  std::uint32_t zip_files;          // .ZIP files handed to the ZIP reader
-  std::uint32_t arc_files;          // .ARC files handed to the ARC reader
-  std::uint32_t zip_members_total;  // members listed from all ZIP files
-  std::uint32_t arc_members_total;  // members read from all ARC files
+  ArchiveProgress archives[ARCHIVE_KINDS];
   char drive_text[2];               // letter of the drive being walked
   char dir_text[80];                // path last shown in field 204
-  char zip_text[20];                // name last shown in field 210
-  char arc_text[20];                // name last shown in field 212
   std::uint16_t abort_requested;    // 1 = the user asked to stop
   std::uint8_t display_suspended;   // nonzero = fields are not updated
   HWND main_dialog;                 // the drive selection dialog
@@ -26,10 +30,12 @@ struct BuildProgress {
 };
 extern BuildProgress build_progress;
 
-// Where the one run of the program stands: idle until the progress dialog's
-// WM_INITDIALOG; walking while walk_drives runs; pausing from its return
-// until WM_BUILDDONE has been handled; reported after that.
-enum class RunPhase { idle, walking, pausing, reported };
+// Where the one run of the program stands: idle until begin_run; open once
+// the temporary catalog is open, until the progress dialog's WM_INITDIALOG;
+// walking while walk_drives runs; pausing from its return until WM_BUILDDONE
+// has been handled; reported after that, or once begin_run failed. Only the
+// operations below move it; everyone else reads it.
+enum class RunPhase { idle, open, walking, pausing, reported };
 extern RunPhase run_phase;
 
 // The temporary catalog, open from begin_run until finish_run.
@@ -38,12 +44,27 @@ extern char catalog_buffer[4096];
 extern std::uint16_t start_drive;
 extern char start_dir[80];
 
-// Opens the temporary catalog with its 4096-byte buffer and saves the start
-// drive and directory. A catalog path without its drive or its root is made
-// full first, from the current drive and directories. Returns false (and
-// does nothing else) when it cannot be opened. A current directory whose path does not fit start_dir is saved
-// as the root of its drive.
+// idle -> open: opens the temporary catalog with its 4096-byte buffer and
+// saves the start drive and directory. A catalog path without its drive or
+// its root is made full first, from the current drive and directories. A
+// current directory whose path does not fit start_dir is saved as the root
+// of its drive. Returns false, and does nothing else, in any phase but idle;
+// when the catalog cannot be opened it returns false with the run reported
+// (there is no run to wait for).
 bool begin_run();
+// open -> walking: the progress dialog `progress` begins the walk. Resets
+// the run's counters and abort_requested (the one place that does).
+void start_walk(HWND progress);
+// walking -> pausing: walk_drives has returned; a Cancel stops nothing now.
+void end_walk();
+// -> reported: WM_BUILDDONE has been handled.
+void mark_reported();
+// Cancel of either dialog: while walking, asks the walk to stop. Returns
+// whether it did.
+bool request_stop();
+// The count of the finish notice: files met plus every archive member
+// counted.
+std::uint32_t finish_count();
 // Makes the start drive and directory current again.
 void restore_start_dir();
 

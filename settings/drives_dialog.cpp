@@ -5,20 +5,18 @@
 #include <array>
 #include <cstdio>
 
-#include "run/progress_dialog.h"
-#include "run/run_state.h"
+#include "catalog/archives.h"
+#include "dialogs/run_dialog.h"
 #include "platform/dos.h"
 #include "resources/dialogs.h"
+#include "run/progress_dialog.h"
+#include "run/run_state.h"
 #include "settings/settings.h"
-#include "dialogs/run_dialog.h"
 
 namespace {
 
-// Where the dialog stands. A run begins when begin_run succeeds and lasts
-// until WM_BUILDDONE has been handled; the dialog ends after that.
-enum class Stage { choosing, running, reported };
-Stage stage = Stage::choosing;
 // The progress dialog as CreateDialog returned it (0: it could not be made).
+// Where the dialog stands is the run's phase (run_phase).
 HWND progress_window = 0;
 
 constexpr int kDriveBoxes = ID_DRIVE_LAST - ID_DRIVE_FIRST + 1;
@@ -48,10 +46,7 @@ void set_check(HWND dialog, int id, int state) {
 bool drive_exists(int id) { return id - 99 <= build_options.drive_count; }
 
 void open_dialog(HWND dialog) {
-  stage = Stage::choosing;
   progress_window = 0;
-  build_progress.files_total = 0;
-  build_progress.dirs_total = 0;
   SetClassWord(dialog, GCW_HICON, LoadIcon(app_instance, "ICON2"));
   // Making the current drive current again reports the number of drives.
   build_options.drive_count =
@@ -61,53 +56,51 @@ void open_dialog(HWND dialog) {
     const int id = ID_DRIVE_FIRST + i;
     set_check(dialog, id, drive_exists(id) ? build_options.drive_flags[i] : 2);
   }
-  set_check(dialog, ID_CATALOG_ZIPS, build_options.catalog_zips);
-  set_check(dialog, ID_CATALOG_ARCS, build_options.catalog_arcs);
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    set_check(dialog, archive_kinds[k].option_box,
+              build_options.catalog_archives[k]);
+  }
   set_check(dialog, ID_SAVE_SETTINGS, 1);
 }
 
 void press_ok(HWND dialog) {
   // One run per program: a second begin_run would reopen the open catalog.
-  if (stage != Stage::choosing) return;
+  if (run_phase != RunPhase::idle) return;
   if (!begin_run()) {
     run_dialog(app_instance, "ERROR_BOX_OK", dialog, ERRORBOXDLGOK,
                "Cannot open temporary data file!");
-    stage = Stage::reported;
     EndDialog(dialog, 1);
     return;
   }
-  stage = Stage::running;
   // A greyed box stores 2, which write_settings leaves out of the list.
   for (int i = 0; i < kDriveBoxes; ++i)
     build_options.drive_flags[i] =
         static_cast<std::uint16_t>(get_check(dialog, ID_DRIVE_FIRST + i));
-  build_options.catalog_zips =
-      static_cast<std::uint16_t>(get_check(dialog, ID_CATALOG_ZIPS));
-  build_options.catalog_arcs =
-      static_cast<std::uint16_t>(get_check(dialog, ID_CATALOG_ARCS));
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    build_options.catalog_archives[k] = static_cast<std::uint16_t>(
+        get_check(dialog, archive_kinds[k].option_box));
+  }
   if (get_check(dialog, ID_SAVE_SETTINGS) == 1) write_settings();
   // Its WM_INITDIALOG starts the run.
   progress_window = CreateDialog(app_instance, "NBROBUILD", dialog, BUILDDLG);
 }
 
 void press_cancel(HWND dialog) {
-  switch (stage) {
-    case Stage::choosing:
+  switch (run_phase) {
+    case RunPhase::idle:
       EndDialog(dialog, 0);
       return;
-    case Stage::running:
-      if (progress_window == 0) {
-        // No progress dialog, so no run will ever report: end here.
-        stage = Stage::reported;
-        EndDialog(dialog, 0);
-      } else if (run_phase == RunPhase::idle ||
-                 run_phase == RunPhase::walking) {
-        // As the progress dialog's own Cancel, while walk_drives has not
-        // returned. In the pause after it the run stands completed.
-        build_progress.abort_requested = 1;
-      }
+    case RunPhase::open:
+      // No progress dialog began the walk, so no run will ever report.
+      EndDialog(dialog, 0);
       return;
-    case Stage::reported:
+    case RunPhase::walking:
+      // As the progress dialog's own Cancel.
+      request_stop();
+      return;
+    case RunPhase::pausing:
+    case RunPhase::reported:
+      // In the pause after the walk the run stands completed.
       return;
   }
 }
@@ -142,14 +135,10 @@ void build_done(HWND dialog) {
   DestroyWindow(progress_window);
   progress_window = 0;
   build_progress.progress_dialog = 0;
-  stage = Stage::reported;
   char text[64];
   if (build_progress.abort_requested == 0) {
-    const std::uint32_t processed = build_progress.files_total +
-                                    build_progress.zip_members_total +
-                                    build_progress.arc_members_total;
     std::snprintf(text, sizeof text, "RiVizer finished - %u files processed",
-                  static_cast<unsigned>(processed));
+                  static_cast<unsigned>(finish_count()));
   } else {
     std::snprintf(text, sizeof text,
                   "User Aborted - Previous NEBRO.DAT retained");

@@ -131,14 +131,10 @@ TEST_F(DrivesDialogTest, OpensWithTheSavedChoices) {
       "[DavuzOzo]\r\nNebrodir=F:\\\r\n[VuRurEdu]\r\n"
       "Xwsearch=C,E,G\r\ndozips=YES\r\n";
   write_file(ini_path(), ini);
-  build_progress.files_total = 99;
-  build_progress.dirs_total = 99;
   EXPECT_EQ(run("wait 10\nclick 2\n"), 0);
   EXPECT_EQ(build_options.drive_count, 6);
   // G: was saved, but does not exist: greyed.
   EXPECT_EQ(seen.at_open, "1010" + greyed(kMissing) + "|101");
-  EXPECT_EQ(build_progress.files_total, 0u);
-  EXPECT_EQ(build_progress.dirs_total, 0u);
   EXPECT_EQ(build_progress.main_dialog, seen.dialog);
   EXPECT_NE(seen.class_icon, 0);
   EXPECT_EQ(seen.class_icon, LoadIcon(7, "ICON2"));
@@ -238,6 +234,7 @@ TEST_F(DrivesDialogTest, FailedBeginShowsTheNoticeAndSavesNothing) {
     SCOPED_TRACE(dir);
     fresh_user();
     seen = {};
+    run_phase = RunPhase::idle;  // a program runs once
     const std::string ini =
         "[DavuzOzo]\r\nNebrodir=" + dir + "\r\n[VuRurEdu]\r\nXwsearch=C\r\n";
     write_file(ini_path(), ini);
@@ -368,8 +365,8 @@ TEST_F(DrivesDialogTest, FinishNoticeCountsEveryEntryUnsigned) {
     outcome = c;
     after_open = [](HWND dialog) {
       build_progress.files_total = outcome.files;
-      build_progress.zip_members_total = outcome.zip_members;
-      build_progress.arc_members_total = outcome.arc_members;
+      build_progress.archives[ZIP_ARCHIVES].members_total = outcome.zip_members;
+      build_progress.archives[ARC_ARCHIVES].members_total = outcome.arc_members;
       build_progress.abort_requested = outcome.aborted;
       PostMessage(dialog, WM_BUILDDONE, 0, 0);
     };

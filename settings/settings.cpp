@@ -4,10 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "platform/win16.h"
-
-BuildOptions build_options;
 
 namespace {
 
@@ -24,6 +23,18 @@ constexpr int kDirectoryBuffer = kLongestDirectory + 2;
 // The longest list that write_settings writes: 24 letters and 23 commas.
 constexpr int kDriveListBuffer = 2 * kDriveCount - 1 + 1;
 constexpr int kYesNoBuffer = 30;
+
+// The switch of each archive kind: the key as it is read, and as written.
+struct ArchiveSwitch {
+  const char* read_key;
+  const char* written_key;
+};
+constexpr ArchiveSwitch kArchiveSwitches[] = {
+    {"dozips", "Dozips"},  // ZIP_ARCHIVES
+    {"doarcs", "Doarcs"},  // ARC_ARCHIVES
+};
+static_assert(std::size(kArchiveSwitches) == ARCHIVE_KINDS,
+              "one settings key per archive kind");
 
 // path := the first `length` (at most kLongestDirectory) characters of
 // `dir`, then `name` with its terminator.
@@ -83,8 +94,10 @@ void read_settings() {
     parse_drive_list(drives);
   }
 
-  build_options.catalog_zips = read_switch("dozips");
-  build_options.catalog_arcs = read_switch("doarcs");
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    build_options.catalog_archives[k] =
+        read_switch(kArchiveSwitches[k].read_key);
+  }
 }
 
 void parse_drive_list(const char* text) {
@@ -97,12 +110,11 @@ void parse_drive_list(const char* text) {
 }
 
 void write_settings() {
-  WritePrivateProfileString(kOwnSection, "Dozips",
-                            build_options.catalog_zips == 1 ? "YES" : "NO",
-                            SETTINGS_FILE);
-  WritePrivateProfileString(kOwnSection, "Doarcs",
-                            build_options.catalog_arcs == 1 ? "YES" : "NO",
-                            SETTINGS_FILE);
+  for (int k = 0; k < ARCHIVE_KINDS; ++k) {
+    WritePrivateProfileString(
+        kOwnSection, kArchiveSwitches[k].written_key,
+        build_options.catalog_archives[k] == 1 ? "YES" : "NO", SETTINGS_FILE);
+  }
   // Only 1 is chosen: 2 (a drive that does not exist) is left out.
   char list[kDriveListBuffer] = "";
   std::size_t length = 0;

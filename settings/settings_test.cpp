@@ -46,8 +46,8 @@ TEST_F(SettingsTest, NoFileGivesTheDefaults) {
   EXPECT_STREQ(build_options.temp_catalog_path, "c:\\XWTEMP.TMP");
   EXPECT_EQ(chosen(), "CDE");
   for (int i = 3; i < 24; ++i) EXPECT_EQ(build_options.drive_flags[i], 0);
-  EXPECT_EQ(build_options.catalog_zips, 0);
-  EXPECT_EQ(build_options.catalog_arcs, 0);
+  EXPECT_EQ(build_options.catalog_archives[ZIP_ARCHIVES], 0);
+  EXPECT_EQ(build_options.catalog_archives[ARC_ARCHIVES], 0);
 }
 
 TEST_F(SettingsTest, CatalogDirectory) {
@@ -127,14 +127,14 @@ TEST_F(SettingsTest, ArchiveSwitchesAreOffOnlyForNo) {
     if (*c.line) text += std::string("DOARCS") + c.line + "\r\n";
     write_ini(text);
     read_settings();
-    EXPECT_EQ(build_options.catalog_zips, c.on);
-    EXPECT_EQ(build_options.catalog_arcs, c.on);
+    EXPECT_EQ(build_options.catalog_archives[ZIP_ARCHIVES], c.on);
+    EXPECT_EQ(build_options.catalog_archives[ARC_ARCHIVES], c.on);
   }
 }
 
 TEST_F(SettingsTest, WriteCreatesTheFile) {
-  build_options.catalog_zips = 1;
-  build_options.catalog_arcs = 0;
+  build_options.catalog_archives[ZIP_ARCHIVES] = 1;
+  build_options.catalog_archives[ARC_ARCHIVES] = 0;
   build_options.drive_flags[0] = 1;  // C:
   build_options.drive_flags[1] = 2;  // D: does not exist: left out
   build_options.drive_flags[5] = 1;  // H:
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, WriteCreatesTheFile) {
 
 TEST_F(SettingsTest, WriteWithNoDriveStoresAnEmptyList) {
   build_options.drive_flags[0] = 2;
-  build_options.catalog_arcs = 1;
+  build_options.catalog_archives[ARC_ARCHIVES] = 1;
   write_settings();
   EXPECT_EQ(read_file(ini_path()),
             "[VuRurEdu]\r\nDozips=NO\r\nDoarcs=YES\r\nXwsearch=\r\n");
@@ -175,7 +175,7 @@ TEST_F(SettingsTest, WriteKeepsEverythingElseByteForByte) {
       "\r\n"
       "[Other]\r\n"
       "key=value\r\n");
-  build_options.catalog_zips = 1;
+  build_options.catalog_archives[ZIP_ARCHIVES] = 1;
   build_options.drive_flags[0] = 1;
   build_options.drive_flags[1] = 1;
   write_settings();

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "run/progress_dialog.h"
-#include "run/recording.h"
-#include "run/run_state.h"
-#include "platform/user/user.h"
+#include "dialogs/run_dialog.h"
 #include "platform/dos/setup.h"
 #include "platform/resource.h"
+#include "platform/user/user.h"
 #include "resources/dialogs.h"
 #include "resources/resources.h"
-#include "settings/settings.h"
-#include "dialogs/run_dialog.h"
+#include "run/progress_dialog.h"
+#include "run/recording.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
 
 namespace build_test {
 namespace {
@@ -106,8 +106,7 @@ void RunFixture::choose(const std::string& letters) {
       static_cast<std::uint16_t>(dos::setdisk(current_drive));
   for (int i = 0; i < 24; ++i) build_options.drive_flags[i] = 0;
   for (char letter : letters) build_options.drive_flags[letter - 'C'] = 1;
-  build_options.catalog_zips = 1;
-  build_options.catalog_arcs = 1;
+  for (auto& on : build_options.catalog_archives) on = 1;
 }
 
 std::string RunFixture::catalog() const {
@@ -132,8 +131,6 @@ BOOL RunFixture::stand_in_proc(HWND dialog, UINT message, WPARAM wparam,
   switch (message) {
     case WM_INITDIALOG: {
       build_progress.main_dialog = dialog;
-      build_progress.files_total = 0;
-      build_progress.dirs_total = 0;
       if (!begin_run()) {
         EndDialog(dialog, 1);
         return 1;
@@ -150,9 +147,7 @@ BOOL RunFixture::stand_in_proc(HWND dialog, UINT message, WPARAM wparam,
     case WM_BUILDDONE:
       self.build_done_ = true;
       self.reported_aborted_ = build_progress.abort_requested != 0;
-      self.finish_count_ = build_progress.files_total +
-                           build_progress.zip_members_total +
-                           build_progress.arc_members_total;
+      self.finish_count_ = ::finish_count();
       if (self.on_done) self.on_done(build_progress.progress_dialog);
       DestroyWindow(build_progress.progress_dialog);
       EndDialog(dialog, 0);

@@ -12,6 +12,7 @@
 
 #include "platform/user/user.h"
 #include "resources/resources.h"
+#include "testing/three_d_record.h"
 #include "three_d/three_d.h"
 
 namespace shell_test {
@@ -65,8 +66,8 @@ class UserFixture : public ::testing::Test {
   // entry and then the frame entry for each of `ids` in order; at least one
   // paint.
   void expect_paint_rule(HWND dialog, const std::vector<int>& ids) {
-    std::vector<three_d::Call> expected_draw = {{5, dialog, 0, 0, 0}};
-    for (int id : ids) expected_draw.push_back({3, dialog, id, 1, 2});
+    const std::vector<three_d::Call> expected_draw =
+        testing_support::paint_rule_calls(dialog, ids);
     int paints = 0;
     for (std::size_t i = 0; i < calls_.size(); ++i) {
       if (calls_[i].ordinal != kPaintMark || calls_[i].dialog != dialog)

@@ -40,16 +40,6 @@ std::vector<Layer> read_layers(const fs::path& table) {
     for (std::string u; tail >> u;) l.uses.insert(u);
     layers.push_back(l);
   }
-  // Lines of the folder "upward" add edges to a library that the stack does
-  // not have yet (being mended); the build does not link them.
-  for (const Layer& extra : layers) {
-    if (extra.folder != "upward") continue;
-    for (Layer& l : layers) {
-      if (l.folder != "upward" && l.library == extra.library) {
-        l.uses.insert(extra.uses.begin(), extra.uses.end());
-      }
-    }
-  }
   return layers;
 }
 

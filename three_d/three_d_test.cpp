@@ -8,13 +8,16 @@
 
 #include "platform/user/display.h"
 #include "platform/user/headless.h"
-
-#include "dialogs/run_dialog.h"
 #include "testing/user_fixture.h"
 
 namespace {
 
 using w16::DrawRecord;
+
+// A dialog procedure that leaves every message to the platform.
+BOOL plain(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG;
+}
 
 class ThreeDTest : public shell_test::UserFixture {
  protected:
@@ -56,7 +59,7 @@ TEST_F(ThreeDTest, ControlFrameSurroundsTheControlSunken) {
   };
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(std::string(c.template_name) + " " + std::to_string(c.id));
-    const HWND dialog = CreateDialog(7, c.template_name, 0, DEFAULTDLG);
+    const HWND dialog = CreateDialog(7, c.template_name, 0, plain);
     ASSERT_NE(dialog, 0);
     frames(dialog);
     three_d_frame_control(dialog, static_cast<INT16>(c.id), 1, 2);
@@ -73,7 +76,7 @@ TEST_F(ThreeDTest, ControlFrameSurroundsTheControlSunken) {
 }
 
 TEST_F(ThreeDTest, DialogEntryRaisesTheClientEdgeAndDrawsNothingElse) {
-  const HWND dialog = CreateDialog(7, "DIALOGDRIVES", 0, DEFAULTDLG);
+  const HWND dialog = CreateDialog(7, "DIALOGDRIVES", 0, plain);
   ASSERT_NE(dialog, 0);
   w16::headless_display().clear_records();
   three_d_paint_dialog(dialog, 0);
@@ -89,7 +92,7 @@ TEST_F(ThreeDTest, DialogEntryRaisesTheClientEdgeAndDrawsNothingElse) {
 }
 
 TEST_F(ThreeDTest, MissingControlOrWindowDrawsNothing) {
-  const HWND dialog = CreateDialog(7, "ERROR_BOX", 0, DEFAULTDLG);
+  const HWND dialog = CreateDialog(7, "ERROR_BOX", 0, plain);
   ASSERT_NE(dialog, 0);
   frames(dialog);
   three_d_frame_control(dialog, 999, 1, 2);
@@ -103,7 +106,7 @@ TEST_F(ThreeDTest, MissingControlOrWindowDrawsNothing) {
 }
 
 TEST_F(ThreeDTest, ControlColourGivesAPaintableBrushAndSetsTheColours) {
-  const HWND dialog = CreateDialog(7, "ERROR_BOX", 0, DEFAULTDLG);
+  const HWND dialog = CreateDialog(7, "ERROR_BOX", 0, plain);
   const HDC dc = GetDC(dialog);
   ASSERT_NE(dc, 0);
   const HBRUSH brush = three_d_control_colour(dialog, dc);

@@ -1,29 +1,33 @@
-// Tests of the ZIP and ARC steps of a walk's file handling, on archive files
-// of drive C: written to the temporary catalog of a run.
+// Tests of the archive step of a walk's file handling, on archive files of
+// drive C: written to the temporary catalog of a run: which files are
+// listed, the blocks, the notices, the progress fields and the counts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "testing/run_fixture.h"
-#include "run/run_state.h"
 #include "catalog/archives.h"
-#include "testing/memory_archive.h"
-
-#include "resources/dialogs.h"
-#include "settings/settings.h"
 #include "dialogs/run_dialog.h"
+#include "platform/dos/setup.h"
 #include "platform/user/user.h"
+#include "resources/dialogs.h"
+#include "run/recording.h"
+#include "run/run_options.h"
+#include "run/run_state.h"
+#include "testing/archive_bytes.h"
+#include "testing/memory_archive.h"
+#include "testing/run_fixture.h"
 
 namespace {
 
 using build_test::crlf_lines;
 using build_test::field;
+using catalog_test::read_fixture;
 using testing_support::arc_bytes;
 using testing_support::arc_entries;
-using catalog_test::read_fixture;
 using whole_program::write_file;
 
 class ArchiveStepTest : public ::testing::Test {
@@ -36,12 +40,11 @@ class ArchiveStepTest : public ::testing::Test {
     build_progress.progress_dialog = progress;
     ASSERT_EQ(dos::chdir("C:\\"), 0);
   }
-  // Offers one file of C:\ to both steps, as the file handling does.
+  // Offers one file of C:\ to the archive step, as the file handling does.
   void offer(const char* name) {
     find_record entry;
     ASSERT_EQ(dos::findfirst(name, &entry, 0), 0) << name;
-    list_zip_members(&entry);
-    list_arc_members(&entry);
+    list_archive(&entry);
   }
   std::string written() {
     dos::fclose(catalog_stream);
@@ -70,9 +73,9 @@ TEST_F(ArchiveStepTest, ZipBlockIsSortedOnTheStoredBytes) {
             crlf_lines({"(AorZ)Tools.Zip", ".", "Read.Me", "Read.Me",
                         "Setup.Exe", "Readme.Txt", "Zero.Dat", "(EndAorZ)"}));
   EXPECT_EQ(field(progress, ID_ZIP_FIELD), "TOOLS.ZIP");
-  EXPECT_STREQ(build_progress.zip_text, "TOOLS.ZIP");
+  EXPECT_STREQ(build_progress.archives[ZIP_ARCHIVES].text, "TOOLS.ZIP");
   EXPECT_EQ(field(progress, ID_ZIPS_FIELD), "1");
-  EXPECT_EQ(build_progress.zip_members_total, 6u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].members_total, 6u);
   EXPECT_EQ(notices(), std::vector<std::string>{});
 }
 
@@ -102,12 +105,12 @@ TEST_F(ArchiveStepTest, ArchiveThatCannotBeOpenedIsPassedOverSilently) {
   // Gone between the directory search and the open.
   std::remove(f.host("GONE.ZIP").c_str());
   std::remove(f.host("GONE.ARC").c_str());
-  list_zip_members(&zip);
-  list_arc_members(&arc);
+  list_archive(&zip);
+  list_archive(&arc);
   EXPECT_EQ(written(), "");
   EXPECT_EQ(notices(), std::vector<std::string>{});
-  EXPECT_EQ(build_progress.zip_files, 1u);
-  EXPECT_EQ(build_progress.arc_files, 1u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].files, 1u);
+  EXPECT_EQ(build_progress.archives[ARC_ARCHIVES].files, 1u);
 }
 
 TEST_F(ArchiveStepTest, ArcBlockAndItsFields) {
@@ -117,9 +120,9 @@ TEST_F(ArchiveStepTest, ArcBlockAndItsFields) {
             crlf_lines({"(AorZ)Methods.Arc", "Archive.Exe", "Empty.Txt",
                         "Notes.Txt", "Runs.Dat", "Tiny.", "(EndAorZ)"}));
   EXPECT_EQ(field(progress, ID_ARC_FIELD), "METHODS.ARC");
-  EXPECT_STREQ(build_progress.arc_text, "METHODS.ARC");
+  EXPECT_STREQ(build_progress.archives[ARC_ARCHIVES].text, "METHODS.ARC");
   EXPECT_EQ(field(progress, ID_ARCS_FIELD), "1");
-  EXPECT_EQ(build_progress.arc_members_total, 5u);
+  EXPECT_EQ(build_progress.archives[ARC_ARCHIVES].members_total, 5u);
 }
 
 TEST_F(ArchiveStepTest, FaultyArchivesArePassedOverWithTheirNotice) {
@@ -143,12 +146,12 @@ TEST_F(ArchiveStepTest, FaultyArchivesArePassedOverWithTheirNotice) {
   // Passed-over archives count, so the count field jumps to 3.
   EXPECT_EQ(written(), crlf_lines({"(AorZ)Good.Zip", "Main.C", "Archive.Tar",
                                    "Verylong.Mar", "(EndAorZ)"}));
-  EXPECT_EQ(build_progress.zip_files, 3u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].files, 3u);
   EXPECT_EQ(field(progress, ID_ZIPS_FIELD), "3");
-  EXPECT_EQ(build_progress.zip_members_total, 3u);
-  EXPECT_EQ(build_progress.arc_files, 2u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].members_total, 3u);
+  EXPECT_EQ(build_progress.archives[ARC_ARCHIVES].files, 2u);
   EXPECT_EQ(field(progress, ID_ARCS_FIELD), "0");  // as the dialog began
-  EXPECT_EQ(build_progress.arc_members_total, 2u);
+  EXPECT_EQ(build_progress.archives[ARC_ARCHIVES].members_total, 2u);
 }
 
 TEST_F(ArchiveStepTest, WhichFilesAreListed) {
@@ -169,8 +172,8 @@ TEST_F(ArchiveStepTest, WhichFilesAreListed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " zips " + std::to_string(c.zips));
     write_file(f.host(c.name), c.bytes);
-    build_options.catalog_zips = c.zips;
-    build_options.catalog_arcs = c.arcs;
+    build_options.catalog_archives[ZIP_ARCHIVES] = c.zips;
+    build_options.catalog_archives[ARC_ARCHIVES] = c.arcs;
     offer(c.name);
     const std::string block = written();
     EXPECT_EQ(block.rfind("(AorZ)", 0) == 0, c.listed) << block;
@@ -186,9 +189,9 @@ TEST_F(ArchiveStepTest, SuspendedDisplayStillWritesTheBlock) {
   offer("TWO.ZIP");
   EXPECT_EQ(field(progress, ID_ZIP_FIELD), "ONE.ZIP");
   // The name is kept for the refresh that ends the suspension.
-  EXPECT_STREQ(build_progress.zip_text, "TWO.ZIP");
+  EXPECT_STREQ(build_progress.archives[ZIP_ARCHIVES].text, "TWO.ZIP");
   EXPECT_EQ(field(progress, ID_ZIPS_FIELD), "1");
-  EXPECT_EQ(build_progress.zip_files, 2u);
+  EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].files, 2u);
   EXPECT_NE(written().find("(AorZ)Two.Zip\r\n.\r\nRead.Me"), std::string::npos);
 }
 
@@ -206,6 +209,24 @@ TEST_F(ArchiveStepTest, ArchiveWithMoreMembersThanTheTablesRoom) {
   write_file(f.host("BIG.ZIP"), testing_support::zip_bytes(entries));
   offer("BIG.ZIP");
   EXPECT_EQ(written(), crlf_lines(lines));
+}
+
+TEST_F(ArchiveStepTest, MemberLineThatCannotBeWrittenEndsTheProgram) {
+  ::testing::FLAGS_gtest_death_test_style = "fast";
+  std::vector<testing_support::ZipEntry> entries;
+  for (int i = 0; i < 600; ++i) entries.push_back({"M" + std::to_string(i)});
+  write_file(f.host("MANY.ZIP"), testing_support::zip_bytes(entries));
+  EXPECT_EXIT(
+      {
+        ::dup2(2, 1);  // the reason goes to standard output
+        w16::fail_writes_after(100);
+        offer("MANY.ZIP");
+        std::fprintf(stderr, "[returned]");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1),
+      "^Error writing output file - Aborting program\n\n$");
+  w16::fail_writes_after(-1);
 }
 
 }  // namespace
