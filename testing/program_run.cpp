@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -45,6 +47,28 @@ static std::vector<std::string> split_lines(const std::string& text) {
   std::string line;
   while (std::getline(s, line)) lines.push_back(line);
   return lines;
+}
+
+bool wait_for_instance_lock(const std::string& home, double seconds) {
+  const std::string lock = home + "/VURUREDU.LCK";
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  for (;;) {
+    struct stat st;
+    if (::stat(lock.c_str(), &st) == 0) {
+      // Lines such as "1: FLOCK  ADVISORY  WRITE 4242 00:2a:123456 0 EOF".
+      const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+      std::ifstream locks("/proc/locks");
+      for (std::string line; std::getline(locks, line);) {
+        if (line.find("FLOCK") != std::string::npos &&
+            line.find(inode) != std::string::npos) {
+          return true;
+        }
+      }
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 RunResult Program::run(const std::string& script,

@@ -43,4 +43,9 @@ std::string find_show(const std::vector<std::string>& log,
                       const std::string& template_name);
 bool log_has(const std::vector<std::string>& log, const std::string& line_part);
 
+// Waits until some process holds the single-instance lock of the program
+// whose W16_HOME is `home` (the kernel lists the lock in /proc/locks), at
+// most `seconds`. Looking takes no lock, so it cannot race the program.
+bool wait_for_instance_lock(const std::string& home, double seconds = 20);
+
 }  // namespace whole_program

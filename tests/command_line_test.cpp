@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_tree.h"
+
 namespace {
 
 struct Outcome {
@@ -22,15 +24,11 @@ struct Outcome {
 class CommandLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/command_line_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     ASSERT_EQ(std::system(("mkdir -p '" + dir_ + "/home/w16' '" + dir_ +
                            "/c' '" + dir_ + "/win'")
                               .c_str()),
               0);
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
   std::string path(const std::string& name) { return dir_ + "/" + name; }
 
@@ -67,7 +65,8 @@ class CommandLineTest : public ::testing::Test {
            path("win") + "'";
   }
 
-  std::string dir_;
+  testing_support::TempTree tree_;
+  const std::string dir_ = tree_.path();
 };
 
 TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {

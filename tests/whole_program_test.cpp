@@ -412,7 +412,7 @@ TEST_F(WholeProgramTest, SecondInstanceIsRefused) {
     first.run("wait 3000\nclick 2\n");
     _exit(0);
   }
-  usleep(800 * 1000);
+  EXPECT_TRUE(wait_for_instance_lock(program.home));
   RunResult second = program.run("click 1\n");
   int status = 0;
   waitpid(pid, &status, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/kernel/kernel.h"
+#include "testing/temp_tree.h"
 
 namespace {
 
@@ -30,13 +31,8 @@ int ask_in_child(const std::string& dir, const std::string& module) {
 
 class InstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/instance_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string dir_;
+  testing_support::TempTree tree_;
+  const std::string dir_ = tree_.path();
 };
 
 TEST_F(InstanceTest, SecondProcessSeesTheFirstAndTheLockGoesWithIt) {

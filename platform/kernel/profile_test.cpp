@@ -19,6 +19,7 @@
 
 #include "platform/kernel/kernel.h"
 #include "platform/win16.h"
+#include "testing/temp_tree.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ void spit(const std::string& path, const std::string& bytes) {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vururedu-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    root_ = tree_.path();
     win_ = root_ + "/win";
     fs::create_directory(win_);
     saved_ = w16::windows_directory();
@@ -49,12 +48,6 @@ class ProfileTest : public ::testing::Test {
   }
   void TearDown() override {
     w16::set_windows_directory(saved_);
-    std::error_code ignored;
-    for (const std::string& dir : {root_, win_}) {
-      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add,
-                      ignored);
-    }
-    fs::remove_all(root_);
   }
   std::string ini() const { return win_ + "/DAVUZOZO.INI"; }
   std::string get(const char* section, const char* key, const char* def,
@@ -74,6 +67,7 @@ class ProfileTest : public ::testing::Test {
     return names;
   }
 
+  testing_support::TempTree tree_;
   std::string root_, win_, saved_;
 };
 
