@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/user/control_style.h"
 #include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
@@ -12,12 +13,11 @@ namespace w16::user {
 namespace {
 
 bool is_button_kind(const Window* c, DWORD kind) {
-  return c->kind == ControlClass::Button && (c->style & 0x0F) == kind;
+  return c->kind == ControlClass::Button && control_type(c->style) == kind;
 }
 
 bool is_check_box(const Window* c) {
-  return c->kind == ControlClass::Button && (c->style & 0x0F) >= BS_CHECKBOX &&
-         (c->style & 0x0F) <= BS_AUTO3STATE;
+  return w16::is_check_box(c->kind, c->style);
 }
 
 bool takes_focus(const Window* c) {

@@ -56,6 +56,7 @@ enum class SystemIcon : std::uint8_t {
 enum class ControlKind : std::uint8_t {
   StaticLeft,
   StaticCentre,
+  StaticRight,
   PushButton,
   CheckBox,  // automatic or three-state alike; see `check`
   Icon,      // a static that shows `icon` (its text is empty)

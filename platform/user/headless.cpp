@@ -92,7 +92,8 @@ void HeadlessDisplay::paint_control(HWND window, const ControlPaint& paint) {
                paint.back_colour,
                paint.text_colour,
                paint.control,
-               paint.icon};
+               paint.icon,
+               paint.kind};
   add(std::move(r));
 }
 

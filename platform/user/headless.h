@@ -29,6 +29,7 @@ struct DrawRecord {
   COLORREF colour2 = 0;   // Text bg; Frame dark
   HWND control = 0;       // PaintControl
   SystemIcon icon = SystemIcon::None;  // PaintControl of an icon
+  ControlKind kind = ControlKind::StaticLeft;  // PaintControl
 };
 
 // The headless display: layout is the identity in dialog units, nothing is

@@ -4,6 +4,7 @@
 #include <cstring>
 
 
+#include "platform/user/control_style.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {
@@ -54,19 +55,6 @@ bool real_brush(HBRUSH brush) {
   return brush != 0 && brush != kNullBrush && brush <= state().brushes.size();
 }
 
-ControlKind kind_of(const Window* c) {
-  if (c->kind == ControlClass::Static && (c->style & 0x0F) == kStaticIcon) {
-    return ControlKind::Icon;
-  }
-  if (c->kind == ControlClass::Static) {
-    return (c->style & 0x0F) == SS_CENTER ? ControlKind::StaticCentre
-                                          : ControlKind::StaticLeft;
-  }
-  DWORD b = c->style & 0x0F;
-  return b == BS_PUSHBUTTON || b == BS_DEFPUSHBUTTON ? ControlKind::PushButton
-                                                     : ControlKind::CheckBox;
-}
-
 }  // namespace
 
 SystemIcon system_icon_named(const std::string& name) {
@@ -114,7 +102,7 @@ void default_paint(Window* w) {
     if (!brush || real_brush(brush)) d.fill(h, cw->rect, back);
     ControlPaint cp{};
     cp.control = c;
-    cp.kind = kind_of(cw);
+    cp.kind = control_kind(cw->kind, cw->style);
     cp.rect = cw->rect;
     cp.text = cw->text;
     if (cp.kind == ControlKind::Icon) {
@@ -124,8 +112,7 @@ void default_paint(Window* w) {
     cp.check = cw->check;
     cp.enabled = cw->enabled && w->enabled;
     cp.focused = state().focus == c;
-    cp.is_default = (cw->style & 0x0F) == BS_DEFPUSHBUTTON &&
-                    cw->kind == ControlClass::Button;
+    cp.is_default = is_default_button(cw->kind, cw->style);
     State::Dc* dcs = dc_of(dc);
     cp.text_colour = dcs ? dcs->text : kText;
     cp.back_colour = back;

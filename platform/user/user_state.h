@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/resource.h"
+#include "platform/user/control_style.h"
 #include "platform/user/display.h"
 #include "platform/user/headless.h"
 #include "platform/user/script.h"
@@ -59,7 +60,7 @@ constexpr LPARAM kKeyShift = 0x00010000;
 
 // A static of this style shows the system icon that its text names
 // ("EXCLAMATION", ...) in place of the text: MessageBox's icon.
-constexpr DWORD kStaticIcon = 0x0003;  // SS_ICON
+constexpr DWORD kStaticIcon = kStaticIconType;  // SS_ICON
 SystemIcon system_icon_named(const std::string& name);
 
 struct Timer {

@@ -98,7 +98,7 @@ void log_show(Window* w) {
     Window* cw = get(c);
     // An icon's text names the icon: it is no text that the window shows.
     if (cw && cw->kind == ControlClass::Static &&
-        (cw->style & 0x0F) != kStaticIcon) {
+        control_kind(cw->kind, cw->style) != ControlKind::Icon) {
       statics.push_back(cw->text);
     }
   }

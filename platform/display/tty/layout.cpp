@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/control_style.h"
+
 namespace w16 {
 
 int floor_div(int n, int d) {
@@ -20,26 +22,21 @@ int round_div(int n, int d) {
 }
 
 CellKind cell_kind(const ControlTemplate& control) {
-  if (control.kind == ControlClass::Static) {
-    if ((control.style & 0x0F) == 0x03) return CellKind::Icon;  // SS_ICON
-    switch (control.style & 0x3) {
-      case SS_CENTER:
-        return CellKind::StaticCentre;
-      case SS_RIGHT:
-        return CellKind::StaticRight;
-      default:
-        return CellKind::StaticLeft;
-    }
-  }
-  switch (control.style & 0xF) {
-    case BS_CHECKBOX:
-    case BS_AUTOCHECKBOX:
-    case BS_3STATE:
-    case BS_AUTO3STATE:
+  switch (control_kind(control.kind, control.style)) {
+    case ControlKind::StaticLeft:
+      return CellKind::StaticLeft;
+    case ControlKind::StaticCentre:
+      return CellKind::StaticCentre;
+    case ControlKind::StaticRight:
+      return CellKind::StaticRight;
+    case ControlKind::Icon:
+      return CellKind::Icon;
+    case ControlKind::CheckBox:
       return CellKind::CheckBox;
-    default:
-      return CellKind::Button;
+    case ControlKind::PushButton:
+      break;
   }
+  return CellKind::Button;
 }
 
 namespace {

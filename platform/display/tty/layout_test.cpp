@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/control_style.h"
 #include "platform/display/tty/tty_window.h"
 #include "resources/resources.h"
 
@@ -164,11 +165,7 @@ std::vector<std::string> picture(const DialogTemplate& tmpl,
   for (int i = 0; i < tmpl.control_count; ++i) {
     const ControlTemplate& c = tmpl.controls[i];
     ControlPaint control{};
-    CellKind kind = cell_kind(c);
-    control.kind = kind == CellKind::CheckBox       ? ControlKind::CheckBox
-                   : kind == CellKind::Button       ? ControlKind::PushButton
-                   : kind == CellKind::StaticCentre ? ControlKind::StaticCentre
-                                                    : ControlKind::StaticLeft;
+    control.kind = control_kind(c.kind, c.style);
     control.rect = layout.controls[i];
     auto text = shown.texts.find(c.id);
     control.text = text != shown.texts.end() ? text->second : c.text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/user/control_style.h"
 #include "resources/resources.h"
 
 namespace w16 {
@@ -17,19 +18,6 @@ const DialogTemplate& program_template(const char* name) {
   if (found) return *found;
   ADD_FAILURE() << "no template " << name;
   return *module_resources.dialogs[0];
-}
-
-ControlKind kind_of(const ControlTemplate& c) {
-  switch (cell_kind(c)) {
-    case CellKind::CheckBox:
-      return ControlKind::CheckBox;
-    case CellKind::Button:
-      return ControlKind::PushButton;
-    case CellKind::StaticCentre:
-      return ControlKind::StaticCentre;
-    default:
-      return ControlKind::StaticLeft;
-  }
 }
 
 // Paints window `hwnd` from its template as USER does: face, frame and
@@ -46,7 +34,7 @@ void paint(TtyScreen& screen, HWND hwnd, const DialogTemplate& tmpl,
     const ControlTemplate& c = tmpl.controls[i];
     ControlPaint control{};
     control.control = static_cast<HWND>(100 + i);
-    control.kind = kind_of(c);
+    control.kind = control_kind(c.kind, c.style);
     control.rect = layout.controls[i];
     control.text = c.id == 302 ? notice_text : c.text;
     control.check = check;
@@ -69,6 +57,28 @@ bool screen_has(TtyScreen& screen, const std::string& text) {
   for (const std::string& row : rows(screen))
     if (row.find(text) != std::string::npos) return true;
   return false;
+}
+
+TEST(TtyScreenTest, StaticTextIsAlignedAsItsStyleSays) {
+  const struct {
+    ControlKind kind;
+    const char* row;
+  } cases[] = {
+      {ControlKind::StaticLeft, "ab        "},
+      {ControlKind::StaticCentre, "    ab    "},
+      {ControlKind::StaticRight, "        ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    Canvas canvas(10, 1);
+    ControlPaint paint{};
+    paint.kind = c.kind;
+    paint.rect = {0, 0, 10, 1};
+    paint.text = "ab";
+    paint.enabled = true;
+    draw_control(canvas, {0, 0}, paint, make_theme(16, true));
+    EXPECT_EQ(canvas.rows({0, 0, 10, 1}), std::vector<std::string>{c.row});
+  }
 }
 
 TEST(TtyScreenTest, DialogAboveTheTopIsKeptOnTheScreen) {

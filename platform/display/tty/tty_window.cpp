@@ -272,6 +272,13 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
     case ControlKind::StaticLeft:
       canvas.text(r.left, r.top, text, base);
       break;
+    case ControlKind::StaticRight: {
+      // The text's end at the control's right edge; a text wider than the
+      // control keeps its beginning, as a left-aligned one does.
+      int at = r.left + std::max(0, width - static_cast<int>(text.size()));
+      canvas.text(at, r.top, text, base);
+      break;
+    }
     case ControlKind::StaticCentre: {
       int row = r.top;
       for (const std::u32string& line : wrap_words(text, width)) {
