@@ -55,12 +55,7 @@ struct MSG {
   POINT pt;
 };
 
-constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
-  return static_cast<LPARAM>(static_cast<DWORD>(lo) |
-                             (static_cast<DWORD>(hi) << 16));
-}
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
   return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
          (static_cast<COLORREF>(b) << 16);
@@ -213,35 +208,18 @@ HWND CreateDialog(HINSTANCE instance, const char* template_name, HWND owner,
 void EndDialog(HWND dialog, INT16 result);
 BOOL DestroyWindow(HWND window);
 HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND control);
 void SetDlgItemText(HWND dialog, int id, const char* text);
 // On this platform the value is 32 bits wide; `is_signed` shows it as a
 // signed 32-bit number, else unsigned.
 void SetDlgItemInt(HWND dialog, int id, DWORD value, BOOL is_signed);
-// Copies at most size-1 characters and a terminator; returns the count.
-int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
-BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
 // ---- USER: windows --------------------------------------------------------------
-BOOL IsWindow(HWND window);
-BOOL IsWindowVisible(HWND window);
-BOOL IsWindowEnabled(HWND window);
-BOOL EnableWindow(HWND window, BOOL enable);  // returns: was disabled
-BOOL ShowWindow(HWND window, int command);    // returns: was visible
 BOOL IsIconic(HWND window);
-HWND SetFocus(HWND window);  // returns the previous focus
-HWND GetFocus();
-HWND GetParent(HWND window);  // a control's dialog, a dialog's owner
-void SetWindowText(HWND window, const char* text);
-int GetWindowText(HWND window, char* buffer, int size);
-void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-void UpdateWindow(HWND window);
 
 HICON LoadIcon(HINSTANCE instance, const char* name);
 // Sets a word of the window's class (GCW_HICON: the icon of a minimised
 // window). Returns the previous value.
 WORD SetClassWord(HWND window, int index, WORD value);
-WORD GetClassWord(HWND window, int index);
 
 // ---- USER: messages ------------------------------------------------------------
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -249,8 +227,6 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Never blocks. Order: posted messages, then input, then WM_PAINT, then
 // WM_TIMER. Returns nonzero when a message was found.
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags);
-// Blocks without using the CPU until a message arrives.
-BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
@@ -275,7 +251,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Our extension: a frame round `rect`, top and left edge `light`, bottom and
 // right edge `dark`.
 void FrameEdges(HDC dc, const RECT* rect, HBRUSH light, HBRUSH dark);
-BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 HBRUSH CreateSolidBrush(COLORREF colour);

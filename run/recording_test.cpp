@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialogs/run_dialog.h"
+#include "platform/user/user.h"
 #include "resources/dialogs.h"
 #include "run/progress_dialog.h"
 #include "run/run_state.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-
 #include "platform/user/control_style.h"
+#include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
 namespace w16::user {

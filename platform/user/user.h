@@ -66,3 +66,32 @@ std::vector<HWND> top_level_windows();
 void reset_user();
 
 }  // namespace w16
+
+// ---- USER calls that the program does not make ----------------------------------
+// USER provides them for its own use, the displays and tests; they are not
+// part of the program's view of the platform (win16.h).
+constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFF); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+  return static_cast<LPARAM>(static_cast<DWORD>(lo) |
+                             (static_cast<DWORD>(hi) << 16));
+}
+int GetDlgCtrlID(HWND control);
+// Copies at most size-1 characters and a terminator; returns the count.
+int GetDlgItemText(HWND dialog, int id, char* buffer, int size);
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL EnableWindow(HWND window, BOOL enable);  // returns: was disabled
+BOOL ShowWindow(HWND window, int command);    // returns: was visible
+HWND SetFocus(HWND window);  // returns the previous focus
+HWND GetFocus();
+HWND GetParent(HWND window);  // a control's dialog, a dialog's owner
+void SetWindowText(HWND window, const char* text);
+int GetWindowText(HWND window, char* buffer, int size);
+void InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+void UpdateWindow(HWND window);
+WORD GetClassWord(HWND window, int index);
+// Blocks without using the CPU until a message arrives.
+BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
+BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
