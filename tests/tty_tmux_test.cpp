@@ -523,16 +523,23 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
 TEST_F(TtyTmuxTest, FramesShowRoundTheControls) {
   start();
   // C's box, framed, with the frame of D's box below joined to it.
+  // The frames come with the 3-D look, drawn after the controls: wait for
+  // the whole picture rather than take the first screen.
   int x, y;
   ASSERT_NE(find_box("C", &x, &y), "?");
-  std::vector<std::string> rows = tmux_->screen();
   ASSERT_GT(y, 0);
-  EXPECT_NE(rows[y].find("│[X] C│"), std::string::npos) << rows[y];
-  EXPECT_NE(rows[y - 1].find("┌─────┐"), std::string::npos) << rows[y - 1];
-  EXPECT_NE(rows[y + 1].find("├─────┤"), std::string::npos) << rows[y + 1];
+  auto framed = [&] {
+    std::vector<std::string> rows = tmux_->screen();
+    return y + 1 < int(rows.size()) &&
+           rows[y].find("│[X] C│") != std::string::npos &&
+           rows[y - 1].find("┌─────┐") != std::string::npos &&
+           rows[y + 1].find("├─────┤") != std::string::npos;
+  };
+  EXPECT_TRUE(wait_for(framed)) << tmux_->screen_text();
   tmux_->keys("Enter");
   wait_for_progress();
-  EXPECT_TRUE(tmux_->shows("│Total Files│")) << tmux_->screen_text();
+  EXPECT_TRUE(wait_for([&] { return tmux_->shows("│Total Files│"); }))
+      << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
 }
 
