@@ -2,8 +2,8 @@
 // up drives, the Windows directory, resources, the instance lock, the
 // display, scripted input and the log, then calls the program's WinMain.
 //
-//   vururedu [--drive X=DIR]... [--windows-dir DIR] [--display tty|headless]
-//            [--input FILE|-] [--log FILE]
+//   vururedu [--drive X=DIR]... [--windows-dir DIR]
+//            [--display tty|window|headless] [--input FILE|-] [--log FILE]
 //   vururedu --help | --version
 //
 // Every option also takes the form --name=value. A platform error (bad
@@ -118,7 +118,7 @@ struct Options {
   std::map<char, std::string> drives;
   bool have_drives = false;
   std::string windows_dir;
-  std::string display;  // "", "tty" or "headless"
+  std::string display;  // "" or a name of the display table
   std::string input;
   bool have_input = false;
   std::string log;

@@ -3,12 +3,18 @@
 
 #include "platform/display/headless/headless_backend.h"
 #include "platform/display/tty/tty_display.h"
+#ifdef VURUREDU_WINDOW_DISPLAY
+#include "platform/display/window/window_display.h"
+#endif
 
 namespace w16 {
 
 const std::vector<DisplayBackend>& display_backends() {
   static const std::vector<DisplayBackend> table = {
       {"tty", open_tty_display, tty_wanted},
+#ifdef VURUREDU_WINDOW_DISPLAY
+      {"window", open_window_display, window_wanted},
+#endif
       {"headless", open_headless_display, headless_wanted},
   };
   return table;

@@ -89,9 +89,11 @@ struct WindowPaint {
 // window with the focus (dropped when its dialog is disabled); Click is hit
 // against the topmost window under it (a control, the minimise box, an
 // icon; dropped on a disabled window or the desktop); Resize makes USER lay
-// every window out again and repaint it.
+// every window out again and repaint it; Close asks the top-level window
+// with the focus to close (WM_SYSCOMMAND SC_CLOSE, as Alt+F4 does; dropped
+// when it is disabled).
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Click, Resize } kind;
+  enum class Kind : std::uint8_t { Key, Click, Resize, Close } kind;
   WPARAM vk = 0;       // Key: VK_* code
   bool shift = false;  // Key: Shift held (Tab + shift = back tab)
   POINT at{0, 0};      // Click: screen position of a left press+release
@@ -127,6 +129,9 @@ class Display {
     WindowLayout layout;
     bool iconic;
     const IconResource* icon;  // the class icon, nullptr if none
+    // The template the window was made from (its font, its frame and
+    // caption styles), nullptr if unknown.
+    const DialogTemplate* tmpl = nullptr;
   };
   virtual void windows_changed(const std::vector<TopLevel>& bottom_to_top) = 0;
   // A top-level window has come into view (once each time it does), with

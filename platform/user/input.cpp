@@ -209,6 +209,14 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
     case InputEvent::Kind::Resize:
       relayout_all();
       return false;
+    case InputEvent::Kind::Close: {
+      Window* t = top_of(s.focus);
+      if (!t || !usable(t)) return false;
+      msg->hwnd = t->handle;
+      msg->message = WM_SYSCOMMAND;
+      msg->wParam = SC_CLOSE;
+      return true;
+    }
   }
   return false;
 }

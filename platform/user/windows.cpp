@@ -122,7 +122,7 @@ void notify_windows_changed() {
     bool visible = is_shown(w);
     if (visible && !w->logged) log_show(w);
     if (!visible && w->logged) log_hide(w);
-    if (visible) shown.push_back({h, w->layout, w->iconic, class_icon_of(w)});
+    if (visible) shown.push_back({h, w->layout, w->iconic, class_icon_of(w), w->tmpl});
   }
   screen().windows_changed(shown);
 }

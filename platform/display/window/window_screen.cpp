@@ -1,0 +1,408 @@
+// window_screen.cpp: windows kept as pictures and composed into the desktop.
+#include "platform/display/window/window_screen.h"
+
+#include <algorithm>
+
+namespace w16 {
+
+namespace {
+
+std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+bool same(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right &&
+         a.bottom == b.bottom;
+}
+
+// MulDiv: v * base / d, rounded half away from zero.
+int mul_div(int v, int base, int d) {
+  long n = static_cast<long>(v) * base;
+  return n >= 0 ? static_cast<int>((2 * n + d) / (2 * d))
+                : -static_cast<int>((-2 * n + d) / (2 * d));
+}
+
+// The icon title line under an icon.
+constexpr int kIconGap = 2;
+
+}  // namespace
+
+const BitmapFont& WindowFonts::of(const DialogTemplate& tmpl) const {
+  return tmpl.font && *tmpl.font ? *dialog : *system;
+}
+
+bool load_window_fonts(WindowFonts* fonts, std::string* error) {
+  for (FontFace face : {FontFace::Dialog, FontFace::System}) {
+    std::string path = find_font_file(face);
+    if (path.empty()) {
+      *error =
+          "no Helvetica bitmap font in /usr/share/fonts/X11/100dpi (install "
+          "xfonts-100dpi)";
+      return false;
+    }
+    auto font = BitmapFont::load(path, error);
+    if (!font) return false;
+    (face == FontFace::Dialog ? fonts->dialog : fonts->system) =
+        std::move(font);
+  }
+  return true;
+}
+
+int DialogUnits::x(int units) const { return mul_div(units, base_x, 4); }
+int DialogUnits::y(int units) const { return mul_div(units, base_y, 8); }
+
+WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
+                          int screen_width, int screen_height,
+                          const BitmapFont& font) {
+  const FrameStyle style = frame_style(tmpl);
+  const DialogUnits u(font);
+  const int f = style.frame;
+  const int top_extra = f + (style.caption ? kCaptionHeight : 0);
+  const int w = u.x(tmpl.cx) + 2 * f;
+  const int h = u.y(tmpl.cy) + top_extra + f;
+  int x, y;
+  if (owner_client) {
+    x = owner_client->left + u.x(tmpl.x);
+    y = owner_client->top + u.y(tmpl.y);
+  } else {
+    x = (screen_width - w) / 2;
+    y = (screen_height - h) / 2;
+  }
+  x = std::max(0, std::min(x, screen_width - w));
+  y = std::max(0, std::min(y, screen_height - h));
+
+  WindowLayout out{};
+  out.window = {s16(x), s16(y), s16(x + w), s16(y + h)};
+  out.client = {s16(x + f), s16(y + top_extra), s16(x + w - f), s16(y + h - f)};
+  if (style.minimize_box)
+    out.minimize_box = {s16(x + w - f - kCaptionBar), s16(y + f),
+                        s16(x + w - f), s16(y + f + kCaptionBar)};
+  for (int i = 0; i < tmpl.control_count; ++i) {
+    const ControlTemplate& c = tmpl.controls[i];
+    int left = u.x(c.x), top = u.y(c.y);
+    out.controls.push_back(
+        {s16(left), s16(top), s16(left + u.x(c.cx)), s16(top + u.y(c.cy))});
+  }
+  return out;
+}
+
+WindowScreen::WindowScreen(int width, int height, const WindowFonts& fonts)
+    : width_(std::max(1, width)), height_(std::max(1, height)), fonts_(fonts) {
+  picture_.resize(width_, height_, look::kDesktop);
+}
+
+void WindowScreen::resize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+  picture_.resize(width_, height_, look::kDesktop);
+  dirty_ = true;
+}
+
+WindowScreen::Shown* WindowScreen::find(HWND window) {
+  auto it = windows_.find(window);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+WindowLayout WindowScreen::layout(const DialogTemplate& tmpl,
+                                  const RECT* owner_client) {
+  return pixel_layout(tmpl, owner_client, width_, height_, fonts_.of(tmpl));
+}
+
+RECT WindowScreen::map_dialog_rect(const DialogTemplate& tmpl,
+                                   const RECT& units) {
+  const DialogUnits u(fonts_.of(tmpl));
+  return {s16(u.x(units.left)), s16(u.y(units.top)), s16(u.x(units.right)),
+          s16(u.y(units.bottom))};
+}
+
+RECT WindowScreen::icon_rect(HWND window) {
+  Shown* shown = find(window);
+  if (!shown || !shown->iconic) return RECT{0, 0, 0, 0};
+  int left = shown->icon_slot * kIconSlotWidth;
+  int bottom = height_ - 2;
+  int top = bottom - kIconSize - kIconGap - fonts_.dialog->height();
+  return RECT{s16(left), s16(std::max(0, top)), s16(left + kIconSlotWidth),
+              s16(bottom)};
+}
+
+void WindowScreen::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
+  order_.clear();
+  int slot = 0;
+  for (const TopLevel& top : bottom_to_top) {
+    Shown& shown = windows_[top.window];
+    shown.handle = top.window;
+    int w = top.layout.window.right - top.layout.window.left;
+    int h = top.layout.window.bottom - top.layout.window.top;
+    if (shown.pixels.width() != w || shown.pixels.height() != h) {
+      shown.pixels.resize(w, h, look::kFace);
+      shown.controls.clear();
+    }
+    if (top.tmpl) {
+      shown.style = frame_style(*top.tmpl);
+      shown.font = &fonts_.of(*top.tmpl);
+    }
+    if (!shown.font) shown.font = fonts_.system.get();
+    shown.layout = top.layout;
+    shown.iconic = top.iconic;
+    if (top.icon) shown.icon = top.icon;
+    if (top.iconic) shown.icon_slot = slot++;
+    order_.push_back(top.window);
+  }
+  dirty_ = true;
+}
+
+void WindowScreen::window_destroyed(HWND window) {
+  windows_.erase(window);
+  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  if (press_.window == window) press_ = Press{};
+  dirty_ = true;
+}
+
+// Past this many recorded operations a window is drawn at once, so one
+// drawn on again and again without a paint keeps a bounded list.
+constexpr std::size_t kMostOps = 1024;
+
+WindowScreen::Op& WindowScreen::record(Shown& shown, Op::Kind kind) {
+  if (shown.op_count >= kMostOps) rasterise(shown);
+  if (shown.op_count == shown.ops.size()) shown.ops.emplace_back();
+  Op& op = shown.ops[shown.op_count++];
+  op.kind = kind;
+  dirty_ = true;
+  return op;
+}
+
+void WindowScreen::begin_paint(HWND window) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  shown->cleared = true;
+  shown->op_count = 0;
+  dirty_ = true;
+}
+
+void WindowScreen::paint_window(HWND window, const WindowPaint& paint) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  if (paint.has_caption) shown->caption = paint.caption;
+  record(*shown, Op::Kind::Window).window = paint;
+}
+
+void WindowScreen::paint_control(HWND window, const ControlPaint& paint) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  record(*shown, Op::Kind::Control).control = paint;
+}
+
+void WindowScreen::paint_icon(HWND window, const IconResource* icon) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  if (icon) shown->icon = icon;
+  dirty_ = true;
+}
+
+void WindowScreen::fill(HWND window, const RECT& rect, COLORREF colour) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  Op& op = record(*shown, Op::Kind::Fill);
+  op.rect = rect;
+  op.a = colour;
+}
+
+void WindowScreen::text(HWND window, int x, int y, const std::string& text,
+                        COLORREF fg, COLORREF bg) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  Op& op = record(*shown, Op::Kind::Text);
+  op.rect = {s16(x), s16(y), s16(x), s16(y)};
+  op.text = text;
+  op.a = fg;
+  op.b = bg;
+}
+
+void WindowScreen::frame(HWND window, const RECT& rect, COLORREF light,
+                         COLORREF dark) {
+  Shown* shown = find(window);
+  if (!shown) return;
+  Op& op = record(*shown, Op::Kind::Frame);
+  op.rect = rect;
+  op.a = light;
+  op.b = dark;
+}
+
+void WindowScreen::rasterise(Shown& shown) {
+  if (shown.cleared) {
+    shown.pixels.reset_clip();
+    shown.pixels.fill(0, 0, shown.pixels.width(), shown.pixels.height(),
+                      look::kFace);
+    shown.cleared = false;
+  }
+  for (std::size_t i = 0; i < shown.op_count; ++i) draw_op(shown, shown.ops[i]);
+  shown.op_count = 0;
+}
+
+void WindowScreen::draw_control_of(Shown& shown, const ControlPaint& paint) {
+  const POINT origin{s16(shown.layout.client.left - shown.layout.window.left),
+                     s16(shown.layout.client.top - shown.layout.window.top)};
+  const RECT screen{s16(shown.layout.client.left + paint.rect.left),
+                    s16(shown.layout.client.top + paint.rect.top),
+                    s16(shown.layout.client.left + paint.rect.right),
+                    s16(shown.layout.client.top + paint.rect.bottom)};
+  bool pressed = press_.held && press_.inside &&
+                 press_.window == shown.handle &&
+                 paint.kind == ControlKind::PushButton && paint.enabled &&
+                 same(press_.target, screen);
+  Pixmap& on = shown.pixels;
+  on.set_clip(origin.x, origin.y,
+              shown.layout.client.right - shown.layout.window.left,
+              shown.layout.client.bottom - shown.layout.window.top);
+  draw_control(on, origin, paint, *shown.font, pressed);
+  on.reset_clip();
+}
+
+void WindowScreen::draw_op(Shown& shown, const Op& op) {
+  Pixmap& on = shown.pixels;
+  const int ox = shown.layout.client.left - shown.layout.window.left;
+  const int oy = shown.layout.client.top - shown.layout.window.top;
+  auto clip_client = [&] {
+    on.set_clip(ox, oy, shown.layout.client.right - shown.layout.window.left,
+                shown.layout.client.bottom - shown.layout.window.top);
+  };
+  switch (op.kind) {
+    case Op::Kind::Window:
+      // The face; frame and caption are drawn when the desktop is composed,
+      // in the colours of the focus at that moment.
+      on.reset_clip();
+      on.fill(0, 0, on.width(), on.height(),
+              op.window.face ? pixel_of(op.window.face) : look::kFace);
+      break;
+    case Op::Kind::Control:
+      shown.controls[op.control.control] = op.control;
+      draw_control_of(shown, op.control);
+      break;
+    case Op::Kind::Fill:
+      clip_client();
+      on.fill(ox + op.rect.left, oy + op.rect.top, ox + op.rect.right,
+              oy + op.rect.bottom, pixel_of(op.a));
+      break;
+    case Op::Kind::Text: {
+      clip_client();
+      // Text is written on its background, as an opaque device context
+      // writes it.
+      int x = ox + op.rect.left, y = oy + op.rect.top;
+      on.fill(x, y, x + shown.font->width(op.text), y + shown.font->height(),
+              pixel_of(op.b));
+      shown.font->draw(on, x, y, op.text, pixel_of(op.a));
+      break;
+    }
+    case Op::Kind::Frame:
+      clip_client();
+      on.edges(ox + op.rect.left, oy + op.rect.top, ox + op.rect.right,
+               oy + op.rect.bottom, pixel_of(op.a), pixel_of(op.b), 1);
+      break;
+  }
+  on.reset_clip();
+}
+
+void WindowScreen::compose() {
+  picture_.reset_clip();
+  picture_.fill(0, 0, width_, height_, look::kDesktop);
+  for (HWND window : order_) {
+    Shown* shown = find(window);
+    if (!shown) continue;
+    rasterise(*shown);
+    if (shown->iconic) {
+      RECT slot = icon_rect(window);
+      int x = slot.left + (kIconSlotWidth - kIconSize) / 2;
+      if (shown->icon) draw_icon(picture_, x, slot.top, *shown->icon);
+      const BitmapFont& font = *fonts_.dialog;
+      std::string title = shown->caption;
+      int tw = font.width(title);
+      int tx = slot.left + std::max(0, (kIconSlotWidth - tw) / 2);
+      picture_.set_clip(slot.left, slot.top, slot.right, slot.bottom);
+      font.draw(picture_, tx, slot.top + kIconSize + kIconGap, title,
+                look::kWhite);
+      picture_.reset_clip();
+      continue;
+    }
+    bool active = focus_ == window || shown->controls.count(focus_) > 0;
+    draw_frame(shown->pixels, shown->layout, shown->style, shown->caption,
+               active, *fonts_.system);
+    picture_.blit(shown->pixels, shown->layout.window.left,
+                  shown->layout.window.top);
+  }
+  dirty_ = false;
+}
+
+const Pixmap& WindowScreen::picture() {
+  if (dirty_) compose();
+  return picture_;
+}
+
+void WindowScreen::mouse_down(POINT at) {
+  press_ = Press{};
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    Shown* shown = find(*it);
+    if (!shown) continue;
+    if (shown->iconic) {
+      RECT slot = icon_rect(*it);
+      if (!contains(slot, at)) continue;
+      press_ = Press{true, true, *it, slot};
+      return;
+    }
+    const WindowLayout& l = shown->layout;
+    if (!contains(l.window, at)) continue;
+    if (contains(l.minimize_box, at)) {
+      press_ = Press{true, true, *it, l.minimize_box};
+      return;
+    }
+    for (const RECT& c : l.controls) {
+      RECT screen{s16(l.client.left + c.left), s16(l.client.top + c.top),
+                  s16(l.client.left + c.right), s16(l.client.top + c.bottom)};
+      if (contains(screen, at)) {
+        press_ = Press{true, true, *it, screen};
+        redraw_pressed();
+        return;
+      }
+    }
+    return;  // the topmost window under the pointer takes the press
+  }
+}
+
+void WindowScreen::mouse_move(POINT at) {
+  if (!press_.held) return;
+  bool inside = contains(press_.target, at);
+  if (inside == press_.inside) return;
+  press_.inside = inside;
+  redraw_pressed();
+}
+
+bool WindowScreen::mouse_up(POINT at, POINT* click) {
+  if (!press_.held) return false;
+  bool inside = contains(press_.target, at);
+  press_.held = false;
+  redraw_pressed();
+  press_ = Press{};
+  if (!inside) return false;
+  *click = at;
+  return true;
+}
+
+void WindowScreen::redraw_pressed() {
+  Shown* shown = find(press_.window);
+  if (!shown || shown->iconic) return;
+  rasterise(*shown);  // what is recorded goes first
+  for (const auto& [control, paint] : shown->controls) {
+    RECT screen{s16(shown->layout.client.left + paint.rect.left),
+                s16(shown->layout.client.top + paint.rect.top),
+                s16(shown->layout.client.left + paint.rect.right),
+                s16(shown->layout.client.top + paint.rect.bottom)};
+    if (paint.kind == ControlKind::PushButton && same(screen, press_.target)) {
+      draw_control_of(*shown, paint);
+      dirty_ = true;
+    }
+  }
+}
+
+}  // namespace w16
