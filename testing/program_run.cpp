@@ -93,6 +93,7 @@ RunResult Program::run(const std::string& script,
     args.push_back(std::string(1, letter) + "=" + dir);
   }
   args.insert(args.end(), extra_args.begin(), extra_args.end());
+  args.insert(args.begin(), launcher.begin(), launcher.end());
 
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {

@@ -27,13 +27,17 @@ struct RunResult {
   std::vector<std::string> log;  // the --log lines
 };
 
-// One run of the program, headless, with `script` as its scripted input.
+// One run of the program, headless unless `extra_args` name another display,
+// with `script` as its scripted input.
 // `drives` maps letters to host directories; `env` adds environment
 // variables. The Windows directory and W16_HOME are fixture->home.
 struct Program {
   std::string home;                      // W16_HOME and the Windows directory
   std::map<char, std::string> drives;    // --drive X=DIR
   std::map<std::string, std::string> env;
+  // A command that runs the program (such as xvfb-run and its options),
+  // full path first; empty: the program is started itself.
+  std::vector<std::string> launcher;
   RunResult run(const std::string& script,
                 const std::vector<std::string>& extra_args = {}) const;
 };
