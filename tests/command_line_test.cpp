@@ -93,7 +93,7 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--help=x", "vururedu: unknown option '--help=x'\n"},
       {"--windows-dir " + path("none"),
        "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
-      {"--display gui", "vururedu: --display gui: expected tty or headless\n"},
+      {"--display gui", "vururedu: --display gui: expected tty, window or headless\n"},
       {"--input " + path("none.txt"), "vururedu: cannot read input script " +
                                           path("none.txt") +
                                           ": No such file or directory\n"},

@@ -39,7 +39,8 @@ std::string find_program(const std::string& name) {
   return "";
 }
 
-const std::string kData = std::string(VURUREDU_SOURCE_DIR) + "/tests/data/window";
+const std::string kData =
+    std::string(VURUREDU_SOURCE_DIR) + "/tests/data/window";
 
 // The CRC-32 of a file's bytes, to tell whether the fonts on this machine
 // are those the reference pictures were drawn with.
@@ -66,7 +67,8 @@ bool fonts_as_in_references() {
 w16::Pixmap load_png(const std::string& path) {
   w16::Pixmap p;
   std::string error;
-  EXPECT_TRUE(w16::read_png(read_file(path), &p, &error)) << path << ": " << error;
+  EXPECT_TRUE(w16::read_png(read_file(path), &p, &error))
+      << path << ": " << error;
   return p;
 }
 
@@ -114,8 +116,8 @@ class WindowDisplayTest : public ::testing::Test {
     // A start number of its own, so that runs in parallel seldom meet;
     // -a moves on when a number is taken all the same.
     std::string start = std::to_string(100 + getpid() % 800);
-    program.launcher = {xvfb_run_, "-a", "-n", start, "-s",
-                        "-screen 0 640x480x24 -nolisten tcp"};
+    program.launcher = {xvfb_run_, "-a", "-n",
+                        start,     "-s", "-screen 0 640x480x24 -nolisten tcp"};
     program.env["W16_SCREENSHOT"] = shots;
     program.env["SDL_VIDEODRIVER"] = "x11";
     return program.run(script, {"--display", "window"});
@@ -174,8 +176,8 @@ TEST_F(WindowDisplayTest, DrivesProgressAndFinishLookAsTheirReferences) {
 
 TEST_F(WindowDisplayTest, AScriptedRunInAWindowWritesTheCatalogOfAHeadlessOne) {
   TempDir window_dir, headless_dir;
-  RunResult w = run_in_window(fixture(window_dir), "click 1\n",
-                              window_dir / "shot.png");
+  RunResult w =
+      run_in_window(fixture(window_dir), "click 1\n", window_dir / "shot.png");
   RunResult h = fixture(headless_dir).run("click 1\n");
   ASSERT_EQ(w.exit_status, 0) << w.err;
   ASSERT_EQ(h.exit_status, 0) << h.err;

@@ -492,7 +492,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
        icon ? icon : "", 8, 8, 16, 16},
   };
   w16::DialogTemplate tmpl{"MESSAGEBOX",
-                           WS_POPUP | WS_VISIBLE | WS_CAPTION | DS_MODALFRAME,
+                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
+                               DS_MODALFRAME,
                            caption ? caption : "Error",
                            "",
                            0,

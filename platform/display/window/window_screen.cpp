@@ -25,8 +25,9 @@ int mul_div(int v, int base, int d) {
                 : -static_cast<int>((-2 * n + d) / (2 * d));
 }
 
-// The icon title line under an icon.
+// The icon's title under it, broken into lines as wide as its slot.
 constexpr int kIconGap = 2;
+constexpr int kIconTitleLines = 2;
 
 }  // namespace
 
@@ -123,7 +124,8 @@ RECT WindowScreen::icon_rect(HWND window) {
   if (!shown || !shown->iconic) return RECT{0, 0, 0, 0};
   int left = shown->icon_slot * kIconSlotWidth;
   int bottom = height_ - 2;
-  int top = bottom - kIconSize - kIconGap - fonts_.dialog->height();
+  int top =
+      bottom - kIconSize - kIconGap - kIconTitleLines * fonts_.dialog->height();
   return RECT{s16(left), s16(std::max(0, top)), s16(left + kIconSlotWidth),
               s16(bottom)};
 }
@@ -317,12 +319,15 @@ void WindowScreen::compose() {
       int x = slot.left + (kIconSlotWidth - kIconSize) / 2;
       if (shown->icon) draw_icon(picture_, x, slot.top, *shown->icon);
       const BitmapFont& font = *fonts_.dialog;
-      std::string title = shown->caption;
-      int tw = font.width(title);
-      int tx = slot.left + std::max(0, (kIconSlotWidth - tw) / 2);
       picture_.set_clip(slot.left, slot.top, slot.right, slot.bottom);
-      font.draw(picture_, tx, slot.top + kIconSize + kIconGap, title,
-                look::kWhite);
+      int ty = slot.top + kIconSize + kIconGap;
+      for (const std::string& line :
+           break_lines(font, shown->caption, kIconSlotWidth - 4)) {
+        int tx =
+            slot.left + std::max(0, (kIconSlotWidth - font.width(line)) / 2);
+        font.draw(picture_, tx, ty, line, look::kWhite);
+        ty += font.height();
+      }
       picture_.reset_clip();
       continue;
     }
