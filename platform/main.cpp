@@ -171,9 +171,12 @@ Options parse_options(int argc, char** argv) {
       o.windows_dir = value;
     } else if (name == "--display") {
       if (!w16::find_display_backend(value)) {
+        // "a|b|c" reads "a, b or c".
         std::string names = w16::display_backend_names();
+        std::size_t last = names.rfind('|');
+        if (last != std::string::npos) names.replace(last, 1, " or ");
         for (std::size_t at; (at = names.find('|')) != std::string::npos;) {
-          names.replace(at, 1, " or ");
+          names.replace(at, 1, ", ");
         }
         fail("--display " + value + ": expected " + names);
       }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_run.h"
-#include "tests/zip_bytes.h"
+#include "testing/program_run.h"
+#include "testing/zip_bytes.h"
 
 #ifdef VURUREDU_WINDOW_DISPLAY
 #include <zlib.h>
