@@ -3,6 +3,7 @@
 // notice, as W16_SCREENSHOT writes them, against reference pictures; and
 // the catalog of a run in a window, against that of a headless run.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -189,6 +190,48 @@ TEST_F(WindowDisplayTest, AScriptedRunInAWindowWritesTheCatalogOfAHeadlessOne) {
   // The hook wrote the last frame, the finish notice, as a PNG.
   w16::Pixmap last = load_png(window_dir / "shot.png");
   EXPECT_EQ(last.width(), 640);
+}
+
+TEST_F(WindowDisplayTest, TheRefusalOfASecondCopyShowsTheExclamationIcon) {
+  TempDir dir;
+  Program program = fixture(dir);
+  // The first copy waits in its drive dialog, headless, holding the lock.
+  pid_t pid = fork();
+  if (pid == 0) {
+    program.run("wait 3000\nclick 2\n");
+    _exit(0);
+  }
+  usleep(800 * 1000);
+  make_dirs(dir / "shots");
+  RunResult second = run_in_window(program, "wait 200\nclick 1\n",
+                                   dir / "shots/frame-%04d.png");
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+  ASSERT_TRUE(log_has(second.log, "RI Vizer already running"));
+  // Some frame shows the box with the yellow disc of the icon, and its text
+  // right of the disc.
+  bool shown = false;
+  for (int i = 1; !shown; ++i) {
+    std::string path = w16::screenshot_name(dir / "shots/frame-%04d.png", i);
+    if (!file_exists(path)) break;
+    w16::Pixmap frame = load_png(path);
+    int yellow = 0, disc_right = 0, disc_top = 0, ink_right = 0;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x)
+        if (frame.at(x, y) == w16::rgb(255, 255, 0)) {
+          if (yellow++ == 0) disc_top = y;
+          disc_right = std::max(disc_right, x);
+        }
+    // Black text on the face grey in the rows of the disc, right of it.
+    for (int y = disc_top; yellow && y < disc_top + 32; ++y)
+      for (int x = disc_right + 2; x + 1 < frame.width(); ++x)
+        if (frame.at(x, y) == w16::rgb(0, 0, 0) &&
+            frame.at(x + 1, y) == w16::rgb(192, 192, 192))
+          ++ink_right;
+    shown = yellow > 400 && ink_right > 10;
+  }
+  EXPECT_TRUE(shown);
 }
 
 #else

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/display.h"
 #include "platform/display/window/font.h"
 #include "platform/display/window/pixmap.h"
+#include "platform/user/display.h"
 
 namespace w16 {
 

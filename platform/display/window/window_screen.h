@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/display.h"
 #include "platform/display/window/font.h"
 #include "platform/display/window/look.h"
 #include "platform/display/window/pixmap.h"
+#include "platform/user/display.h"
 
 namespace w16 {
 
@@ -119,7 +119,8 @@ class WindowScreen : public Display {
     std::string caption;
     FrameStyle style;
     const BitmapFont* font = nullptr;
-    Pixmap pixels;  // the window, frame included
+    bool exclamation = false;  // a message box with the exclamation icon
+    Pixmap pixels;             // the window, frame included
     int icon_slot = 0;
     bool cleared = false;
     std::vector<Op> ops;
