@@ -33,7 +33,15 @@ long now_ns() {
 
 // What the SDL thread hands the program.
 struct RawEvent {
-  enum class Kind : std::uint8_t { Key, Close, Down, Move, Up, Resize } kind;
+  enum class Kind : std::uint8_t {
+    Key,
+    Close,
+    Minimize,
+    Down,
+    Move,
+    Up,
+    Resize
+  } kind;
   WPARAM vk = 0;
   bool shift = false;
   int x = 0, y = 0;  // Down, Move, Up: pointer; Resize: the new size
@@ -218,8 +226,14 @@ void WindowDisplay::run(int width, int height) {
         }
         break;
       case SDL_KEYDOWN: {
-        if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
+        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (e.key.keysym.sym == SDLK_F4 && alt) {
           post({RawEvent::Kind::Close});
+          break;
+        }
+        if (e.key.keysym.sym == SDLK_F9 ||
+            (e.key.keysym.sym == SDLK_m && alt)) {
+          post({RawEvent::Kind::Minimize});
           break;
         }
         RawEvent r{RawEvent::Kind::Key};
@@ -327,6 +341,10 @@ bool WindowDisplay::read_input(InputEvent* event) {
         return true;
       case RawEvent::Kind::Close:
         event->kind = InputEvent::Kind::Close;
+        return true;
+      case RawEvent::Kind::Minimize:
+        if (!minimize_target(&event->at)) break;
+        event->kind = InputEvent::Kind::Click;
         return true;
       case RawEvent::Kind::Resize:
         resize(r.x, r.y);

@@ -10,7 +10,8 @@
 // when the desktop window is uncovered while the program is busy.
 //
 // Keys: Tab, Shift-Tab, Space, Enter, Escape, the arrows; Alt+F4 closes the
-// active dialog, as does closing the desktop window. The left mouse button
+// active dialog, as does closing the desktop window; F9 or Alt+M minimises
+// it (a click on its minimise box). The left mouse button
 // clicks controls, minimise boxes and icons (press and release on the same
 // one). The desktop window can be resized; dialogs without owner stay
 // centred.

@@ -409,6 +409,18 @@ void WindowScreen::mouse_down(POINT at) {
   }
 }
 
+bool WindowScreen::minimize_target(POINT* at) const {
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    auto found = windows_.find(*it);
+    if (found == windows_.end() || found->second.iconic) continue;
+    const RECT& box = found->second.layout.minimize_box;
+    if (box.right <= box.left) continue;
+    *at = POINT{box.left, box.top};
+    return true;
+  }
+  return false;
+}
+
 void WindowScreen::mouse_move(POINT at) {
   if (!press_.held) return;
   bool inside = contains(press_.target, at);

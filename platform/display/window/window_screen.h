@@ -69,6 +69,9 @@ class WindowScreen : public Display {
   // held, as the period's buttons behave. mouse_up returns true with the
   // click's position in *click then.
   void mouse_down(POINT at);
+  // The screen position of the minimise box of the topmost window that
+  // shows one and is not minimised (F9 and Alt+M click it); false if none.
+  bool minimize_target(POINT* at) const;
   void mouse_move(POINT at);
   bool mouse_up(POINT at, POINT* click);
 
