@@ -77,6 +77,15 @@ if(VURUREDU_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libncursesw6, libtinfo6, libstdc++6, libgcc-s1, libc6")
+  if(VURUREDU_WINDOW)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
+           ", libsdl2-2.0-0, libfreetype6, zlib1g")
+  endif()
+endif()
+# The window display draws with the Helvetica bitmaps of xfonts-100dpi; it
+# says so and the program runs headless when they are missing.
+if(VURUREDU_WINDOW)
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-100dpi")
 endif()
 
 include(CPack)
