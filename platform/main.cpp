@@ -64,7 +64,13 @@ void print_usage() {
   const std::pair<std::string, const char*> options[] = {
       {"--drive X=DIR", "map drive X: (C to Z) to the host directory DIR"},
       {"--windows-dir DIR", "the Windows directory (where DAVUZOZO.INI is)"},
+#ifdef VURUREDU_WINDOW_DISPLAY
+      {displays,
+       "the display (default: tty on a terminal, else window on a desktop, "
+       "else headless)"},
+#else
       {displays, "the display (default: tty on a terminal, else headless)"},
+#endif
       {"--input FILE|-", "scripted input, one event a line (- for stdin)"},
       {"--log FILE", "write a line to FILE for every window shown and gone"},
       {"--help", "print this help and exit"},

@@ -14,6 +14,15 @@
 
 #include "testing/temp_tree.h"
 
+// The displays built in, as --help and the error for a wrong one name them.
+#ifdef VURUREDU_WINDOW_DISPLAY
+#define kDisplayNames "tty|window|headless"
+#define kDisplays "tty, window or headless"
+#else
+#define kDisplayNames "tty|headless"
+#define kDisplays "tty or headless"
+#endif
+
 namespace {
 
 struct Outcome {
@@ -93,7 +102,7 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--help=x", "vururedu: unknown option '--help=x'\n"},
       {"--windows-dir " + path("none"),
        "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
-      {"--display gui", "vururedu: --display gui: expected tty, window or headless\n"},
+      {"--display gui", "vururedu: --display gui: expected " kDisplays "\n"},
       {"--input " + path("none.txt"), "vururedu: cannot read input script " +
                                           path("none.txt") +
                                           ": No such file or directory\n"},
@@ -190,8 +199,8 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(out.rfind("Usage: vururedu [OPTION]...\n", 0), 0u) << out;
   for (const char* option :
        {"\n  --drive X=DIR ", "\n  --windows-dir DIR ",
-        "\n  --display tty|headless ", "\n  --input FILE|- ", "\n  --log FILE ",
-        "\n  --help ", "\n  --version "}) {
+        "\n  --display " kDisplayNames " ", "\n  --input FILE|- ",
+        "\n  --log FILE ", "\n  --help ", "\n  --version "}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
   Outcome version = run("--version");

@@ -183,7 +183,8 @@ void draw_frame(Pixmap& on, const WindowLayout& layout, const FrameStyle& style,
 }
 
 void draw_control(Pixmap& on, POINT origin, const ControlPaint& paint,
-                  const BitmapFont& font, bool pressed) {
+                  const BitmapFont& font, const BitmapFont& bold,
+                  bool pressed) {
   const int l = origin.x + paint.rect.left, t = origin.y + paint.rect.top;
   const int r = origin.x + paint.rect.right, b = origin.y + paint.rect.bottom;
   if (r <= l || b <= t) return;
@@ -197,6 +198,10 @@ void draw_control(Pixmap& on, POINT origin, const ControlPaint& paint,
     case ControlKind::StaticCentre:
     case ControlKind::StaticRight:
       draw_text_lines(on, font, box, paint.text, paint.kind, ink);
+      break;
+    case ControlKind::Icon:
+      draw_system_icon(on, l + (r - l - kIconSize) / 2,
+                       t + (b - t - kIconSize) / 2, paint.icon, bold);
       break;
     case ControlKind::PushButton: {
       on.fill(l, t, r, b, kFace);
@@ -258,28 +263,47 @@ void draw_icon(Pixmap& on, int x, int y, const IconResource& icon) {
              palette_colour(icon.pixels[row * icon.width + col]));
 }
 
-const IconResource& exclamation_icon() {
-  // Drawn once: a yellow disc with a black rim and a black '!'. Outside
-  // the disc is the face grey of the message box it sits on.
-  static const std::array<std::uint8_t, kIconSize* kIconSize> pixels = [] {
-    std::array<std::uint8_t, kIconSize * kIconSize> p{};
-    for (int y = 0; y < kIconSize; ++y)
-      for (int x = 0; x < kIconSize; ++x) {
-        int dx = 2 * x - 31, dy = 2 * y - 31;  // twice the offset from centre
-        int d2 = dx * dx + dy * dy;
-        std::uint8_t c = 7;
-        if (d2 <= 30 * 30) c = 0;
-        if (d2 <= 27 * 27) c = 11;
-        bool stroke = x >= 14 && x <= 17 && y >= 6 && y <= 19;
-        bool dot = x >= 14 && x <= 17 && y >= 22 && y <= 25;
-        if (stroke || dot) c = 0;
-        p[y * kIconSize + x] = c;
-      }
-    return p;
-  }();
-  static const IconResource icon{"EXCLAMATION", kIconSize, kIconSize,
-                                 pixels.data()};
-  return icon;
+void draw_system_icon(Pixmap& on, int x, int y, SystemIcon icon,
+                      const BitmapFont& bold) {
+  if (icon == SystemIcon::None) return;
+  const Pixel fill = icon == SystemIcon::Hand          ? rgb(255, 0, 0)
+                     : icon == SystemIcon::Exclamation ? rgb(255, 255, 0)
+                                                       : kWhite;
+  for (int row = 0; row < kIconSize; ++row)
+    for (int col = 0; col < kIconSize; ++col) {
+      // Twice the offset from the centre, so that the shape is symmetric.
+      int dx = std::abs(2 * col - (kIconSize - 1));
+      int dy = std::abs(2 * row - (kIconSize - 1));
+      // The stop sign is an octagon; the others are discs.
+      int outer = icon == SystemIcon::Hand
+                      ? std::max({dx, dy, (dx + dy) * 5 / 7}) - 30
+                      : dx * dx + dy * dy - 30 * 30;
+      int inner = icon == SystemIcon::Hand
+                      ? std::max({dx, dy, (dx + dy) * 5 / 7}) - 27
+                      : dx * dx + dy * dy - 27 * 27;
+      if (outer <= 0) on.put(x + col, y + row, inner <= 0 ? fill : kBlack);
+    }
+  const int cx = x + kIconSize / 2;
+  switch (icon) {
+    case SystemIcon::Hand:
+      on.fill(cx - 10, y + 13, cx + 10, y + 19, kWhite);
+      break;
+    case SystemIcon::Exclamation:
+      on.fill(cx - 2, y + 6, cx + 2, y + 20, kBlack);
+      on.fill(cx - 2, y + 22, cx + 2, y + 26, kBlack);
+      break;
+    case SystemIcon::Question:
+    case SystemIcon::Asterisk: {
+      const char* mark = icon == SystemIcon::Question ? "?" : "i";
+      int mx = cx - bold.width(mark) / 2;
+      int my = y + (kIconSize - bold.height()) / 2;
+      for (int shift = 0; shift < 2; ++shift)  // twice over: bolder
+        bold.draw(on, mx + shift, my, mark, rgb(0, 0, 255));
+      break;
+    }
+    case SystemIcon::None:
+      break;
+  }
 }
 
 }  // namespace w16

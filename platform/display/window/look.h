@@ -55,10 +55,11 @@ void draw_frame(Pixmap& on, const WindowLayout& layout, const FrameStyle& style,
                 const std::string& caption, bool active,
                 const BitmapFont& caption_font);
 
-// Draws one control, `origin` being where the client area starts on `on`.
-// `pressed`: a push button held down by the mouse.
+// Draws one control, `origin` being where the client area starts on `on`,
+// its text in `font` (a system icon's mark in `bold`). `pressed`: a push
+// button held down by the mouse.
 void draw_control(Pixmap& on, POINT origin, const ControlPaint& paint,
-                  const BitmapFont& font, bool pressed);
+                  const BitmapFont& font, const BitmapFont& bold, bool pressed);
 
 // The lines of `text` broken at spaces to fit `width` pixels (a word wider
 // than the line stands alone, cut when drawn). At least one line.
@@ -67,7 +68,11 @@ std::vector<std::string> break_lines(const BitmapFont& font,
 
 // A 16-colour icon at (x, y), one pixel a pixel.
 void draw_icon(Pixmap& on, int x, int y, const IconResource& icon);
-// The exclamation icon of message boxes: a black mark on a yellow disc.
-const IconResource& exclamation_icon();
+// A system icon of message boxes, kIconSize square, at (x, y): a red stop
+// sign with a white bar (hand), a white disc with a blue '?' (question) or
+// 'i' (asterisk), a yellow disc with a black '!' (exclamation), each with a
+// black rim; its marks in `bold`.
+void draw_system_icon(Pixmap& on, int x, int y, SystemIcon icon,
+                      const BitmapFont& bold);
 
 }  // namespace w16

@@ -2,9 +2,6 @@
 #include "platform/display/window/window_screen.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include "platform/user/user.h"
 
 namespace w16 {
 
@@ -26,17 +23,6 @@ int mul_div(int v, int base, int d) {
   long n = static_cast<long>(v) * base;
   return n >= 0 ? static_cast<int>((2 * n + d) / (2 * d))
                 : -static_cast<int>((-2 * n + d) / (2 * d));
-}
-
-// A message box with MB_ICONEXCLAMATION shows the exclamation icon left of
-// its text: the box is widened by the icon and its margin, the text moved
-// right of it, the Ok button kept in the middle.
-constexpr int kBoxIconLeft = 12, kBoxIconTop = 8;
-constexpr int kBoxIconRoom = kBoxIconLeft + kIconSize;
-
-bool shows_exclamation(const DialogTemplate& tmpl) {
-  return std::strcmp(tmpl.name, "MESSAGEBOX") == 0 &&
-         (last_message_box_style() & 0x00F0) == MB_ICONEXCLAMATION;
 }
 
 // The icon's title under it, broken into lines as wide as its slot.
@@ -123,24 +109,7 @@ WindowScreen::Shown* WindowScreen::find(HWND window) {
 
 WindowLayout WindowScreen::layout(const DialogTemplate& tmpl,
                                   const RECT* owner_client) {
-  WindowLayout l =
-      pixel_layout(tmpl, owner_client, width_, height_, fonts_.of(tmpl));
-  if (!shows_exclamation(tmpl) || l.controls.size() != 2) return l;
-  const int w = l.window.right - l.window.left + kBoxIconRoom;
-  const int x =
-      std::max(0, std::min<int>(l.window.left - kBoxIconRoom / 2, width_ - w));
-  const int dx = x - l.window.left;
-  l.window.left = s16(x);
-  l.window.right = s16(x + w);
-  l.client.left = s16(l.client.left + dx);
-  l.client.right = s16(l.client.left + (w - 2 * kDialogFrame));
-  RECT& text = l.controls[0];
-  text.left = s16(text.left + kBoxIconRoom);
-  text.right = s16(text.right + kBoxIconRoom);
-  RECT& ok = l.controls[1];
-  ok.left = s16(ok.left + kBoxIconRoom / 2);
-  ok.right = s16(ok.right + kBoxIconRoom / 2);
-  return l;
+  return pixel_layout(tmpl, owner_client, width_, height_, fonts_.of(tmpl));
 }
 
 RECT WindowScreen::map_dialog_rect(const DialogTemplate& tmpl,
@@ -176,7 +145,6 @@ void WindowScreen::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
     if (top.tmpl) {
       shown.style = frame_style(*top.tmpl);
       shown.font = &fonts_.of(*top.tmpl);
-      shown.exclamation = shows_exclamation(*top.tmpl);
     }
     if (!shown.font) shown.font = fonts_.system.get();
     shown.layout = top.layout;
@@ -291,7 +259,7 @@ void WindowScreen::draw_control_of(Shown& shown, const ControlPaint& paint) {
   on.set_clip(origin.x, origin.y,
               shown.layout.client.right - shown.layout.window.left,
               shown.layout.client.bottom - shown.layout.window.top);
-  draw_control(on, origin, paint, *shown.font, pressed);
+  draw_control(on, origin, paint, *shown.font, *fonts_.system, pressed);
   on.reset_clip();
 }
 
@@ -310,8 +278,6 @@ void WindowScreen::draw_op(Shown& shown, const Op& op) {
       on.reset_clip();
       on.fill(0, 0, on.width(), on.height(),
               op.window.face ? pixel_of(op.window.face) : look::kFace);
-      if (shown.exclamation)
-        draw_icon(on, ox + kBoxIconLeft, oy + kBoxIconTop, exclamation_icon());
       break;
     case Op::Kind::Control:
       shown.controls[op.control.control] = op.control;

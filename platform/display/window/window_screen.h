@@ -122,8 +122,7 @@ class WindowScreen : public Display {
     std::string caption;
     FrameStyle style;
     const BitmapFont* font = nullptr;
-    bool exclamation = false;  // a message box with the exclamation icon
-    Pixmap pixels;             // the window, frame included
+    Pixmap pixels;  // the window, frame included
     int icon_slot = 0;
     bool cleared = false;
     std::vector<Op> ops;

@@ -234,6 +234,29 @@ TEST_F(WindowScreenTest, AMinimisedWindowShowsItsIconAndTitleAtTheBottom) {
   EXPECT_TRUE(screen_->mouse_up(p, &click));
 }
 
+TEST_F(WindowScreenTest, SystemIconsHaveTheirColourRimAndMark) {
+  struct Case {
+    SystemIcon icon;
+    Pixel fill, mark;
+  } cases[] = {
+      {SystemIcon::Hand, rgb(255, 0, 0), look::kWhite},
+      {SystemIcon::Question, look::kWhite, rgb(0, 0, 255)},
+      {SystemIcon::Exclamation, rgb(255, 255, 0), look::kBlack},
+      {SystemIcon::Asterisk, look::kWhite, rgb(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.icon));
+    Pixmap on(kIconSize, kIconSize, look::kFace);
+    draw_system_icon(on, 0, 0, c.icon, *fonts_.system);
+    EXPECT_EQ(on.at(0, 0), look::kFace);    // the corner stays the face
+    EXPECT_EQ(on.at(16, 1), look::kBlack);  // the rim
+    EXPECT_EQ(on.at(4, 16), c.fill);
+    int marks = 0;
+    for (Pixel p : on.pixels()) marks += p == c.mark && p != c.fill;
+    EXPECT_GT(marks, 12);
+  }
+}
+
 TEST_F(WindowScreenTest, LinesBreakAtSpacesAndKeepTheSpacesWithin) {
   const BitmapFont& f = *fonts_.dialog;
   struct Case {
