@@ -174,6 +174,10 @@ void WindowDisplay::run(int width, int height) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop only: without one SDL would fall back to the console's frame
+  // buffer. SDL_VIDEODRIVER in the environment still decides.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland",
+                          SDL_HINT_DEFAULT);
   std::string error;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open a desktop window: ") + SDL_GetError();
@@ -435,13 +439,20 @@ std::unique_ptr<Display> make_window_display(std::string* error) {
   if (!desktop_available()) {
     *error =
         "no desktop to open a window on ($DISPLAY and $WAYLAND_DISPLAY are "
-        "unset)";
+        "unset); use --display headless for a run without a screen";
     return nullptr;
   }
+  const char* headless = "; use --display headless for a run without a screen";
   WindowFonts fonts;
-  if (!load_window_fonts(&fonts, error)) return nullptr;
+  if (!load_window_fonts(&fonts, error)) {
+    *error += headless;
+    return nullptr;
+  }
   auto display = std::make_unique<WindowDisplay>(std::move(fonts));
-  if (!display->open(error)) return nullptr;
+  if (!display->open(error)) {
+    *error += headless;
+    return nullptr;
+  }
   g_open = display.get();
   static bool registered = false;
   if (!registered) {
