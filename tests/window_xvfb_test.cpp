@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/archive_bytes.h"
 #include "testing/program_run.h"
-#include "testing/zip_bytes.h"
 
 #ifdef VURUREDU_WINDOW_DISPLAY
 #include <zlib.h>
@@ -100,7 +100,8 @@ class WindowDisplayTest : public ::testing::Test {
     write_file(dir / "c/COMMAND.COM", "MZ");
     write_file(dir / "c/DOS/EDIT.COM", "MZ");
     write_file(dir / "c/TOOLS.ZIP",
-               make_zip({{"README.TXT", "hello"}, {"BIN/SETUP.EXE", "MZ"}}));
+               testing_support::zip_bytes(
+                   {{"README.TXT", "hello"}, {"BIN/SETUP.EXE", "MZ"}}));
     make_dirs(dir / "d");
     write_file(dir / "home/DAVUZOZO.INI",
                "[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\n"
