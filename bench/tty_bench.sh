@@ -12,7 +12,7 @@ runs=${2:-7}
 here=$(dirname "$0")
 bin="$build/vururedu"
 tree=/tmp/vururedu-tree-300k
-python3 "$here/walk_bench_tree.py" "$tree" 300000 20000
+python3 "$here/walk_bench_tree.py" "$tree"
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d /tmp/vururedu-ttybench-XXXXXX)

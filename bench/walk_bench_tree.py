@@ -1,41 +1,125 @@
 #!/usr/bin/env python3
-"""Generates the walk benchmark's tree: FILES files spread evenly over DIRS
-directories (20 top directories, the rest below them), with a mix of 8.3
-names and longer host names, and small file sizes.
+"""Generates a benchmark tree for the walk.
 
-usage: walk_bench_tree.py ROOT [FILES DIRS]   (default 300000 20000)
-An existing ROOT with a matching stamp file is kept as it is."""
+Two shapes:
+  shallow  FILES files spread evenly over DIRS directories: 20 top
+           directories, every other directory one level below one of them
+           (every directory one or two levels down); a mix of 8.3 names and
+           longer host names, hidden files.
+  deep     FILES files in DIRS directories whose leaves lie 7 to 11 levels
+           down, about 15 entries a directory (files and subdirectories),
+           about 10 % of the names long or lower case, the rest 8.3 upper
+           case.
+
+File sizes are small (0 to 96 bytes). An existing ROOT whose stamp file
+matches the shape and the counts is kept as it is; one that does not match
+is refused rather than written over."""
+import argparse
 import os
+import random
 import sys
 
-root = sys.argv[1]
-files = int(sys.argv[2]) if len(sys.argv) > 2 else 300000
-dirs = int(sys.argv[3]) if len(sys.argv) > 3 else 20000
-stamp = os.path.join(root, ".tree-%d-%d" % (files, dirs))
-if os.path.exists(stamp):
-    sys.exit(0)
-os.makedirs(root, exist_ok=True)
 
-top = 20
-paths = []
-for t in range(top):
-    paths.append(os.path.join(root, "top%02d" % t))
-for d in range(dirs - top):
-    paths.append(os.path.join(paths[d % top], "sub%05d" % d if d % 3 else
-                              "Directory number %d" % d))
-names = ["README", "data%d.txt", "Makefile", "source_file_%d.cpp", "x%d.h",
-         "archive.tar.gz", "Notes %d.md", "IMAGE%d.PNG", "lib%d.so.1", "a.out",
-         ".hidden%d", "config.yaml", "T%d", "run.sh", "long-name-%d.json"]
-per_dir, extra = divmod(files, dirs)
-for i, path in enumerate(paths):
-    os.makedirs(path, exist_ok=True)
-    count = per_dir + (1 if i < extra else 0)
-    for n in range(count):
-        name = names[n % len(names)]
-        if "%d" in name:
-            name = name % (i * 31 + n)
-        elif n >= len(names):
-            name = "%d_%s" % (n, name)
-        with open(os.path.join(path, name), "wb") as f:
-            f.write(b"x" * ((i + n) % 97))
-open(stamp, "w").close()
+def shallow(root, files, dirs):
+    top = 20
+    paths = [os.path.join(root, "top%02d" % t) for t in range(top)]
+    for d in range(dirs - top):
+        paths.append(os.path.join(paths[d % top], "sub%05d" % d if d % 3 else
+                                  "Directory number %d" % d))
+    names = ["README", "data%d.txt", "Makefile", "source_file_%d.cpp",
+             "x%d.h", "archive.tar.gz", "Notes %d.md", "IMAGE%d.PNG",
+             "lib%d.so.1", "a.out", ".hidden%d", "config.yaml", "T%d",
+             "run.sh", "long-name-%d.json"]
+    per_dir, extra = divmod(files, len(paths))
+    for i, path in enumerate(paths):
+        os.makedirs(path, exist_ok=True)
+        count = per_dir + (1 if i < extra else 0)
+        for n in range(count):
+            name = names[n % len(names)]
+            if "%d" in name:
+                name = name % (i * 31 + n)
+            elif n >= len(names):
+                name = "%d_%s" % (n, name)
+            with open(os.path.join(path, name), "wb") as f:
+                f.write(b"x" * ((i + n) % 97))
+
+
+def deep_name(rng, kind, n):
+    """An 8.3 upper-case name nine times in ten, else a long or lower-case
+    one."""
+    if rng.random() < 0.1:
+        return rng.choice(["%s number %d" % (kind, n), "%s_%d.data" % (kind, n),
+                           "%s%d" % (kind.lower(), n),
+                           "the-%s-%d.txt" % (kind, n)])
+    if kind == "dir":
+        return "D%05d" % n
+    return "F%05d.%s" % (n, rng.choice(["TXT", "C", "H", "DAT", "EXE", "DOC"]))
+
+
+def deep(root, files, dirs):
+    rng = random.Random(16)
+    # Breadth first, so that the directory count runs out at the deepest
+    # level: every directory above level 7 has three children, those on
+    # levels 7 to 10 none to three, level 11 none.
+    levels = [[root]]
+    made = 1
+    while made < dirs and len(levels) <= 11:
+        depth = len(levels)
+        nxt = []
+        for parent in levels[-1]:
+            if made >= dirs:
+                break
+            want = 3 if depth <= 7 else rng.choice([0, 1, 2, 3])
+            for _ in range(min(want, dirs - made)):
+                nxt.append(os.path.join(parent, deep_name(rng, "dir", made)))
+                made += 1
+        if not nxt:
+            break
+        levels.append(nxt)
+    paths = [p for level in levels for p in level]
+    for p in paths:
+        os.makedirs(p, exist_ok=True)
+    per_dir, extra = divmod(files, len(paths))
+    serial = 0
+    for i, path in enumerate(paths):
+        count = per_dir + (1 if i < extra else 0)
+        for _ in range(count):
+            serial += 1
+            name = deep_name(rng, "file", serial)
+            with open(os.path.join(path, name), "wb") as f:
+                f.write(b"x" * (serial % 97))
+    return len(levels) - 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("root", help="where the tree is made")
+    parser.add_argument("--shape", choices=["shallow", "deep"],
+                        default="shallow", help="shape of the tree "
+                        "(default shallow)")
+    parser.add_argument("--files", type=int, default=300000,
+                        help="number of files (default 300000)")
+    parser.add_argument("--dirs", type=int, default=20000,
+                        help="number of directories (default 20000)")
+    args = parser.parse_args()
+    if args.files < 0 or args.dirs < 21:
+        parser.error("--files must be >= 0 and --dirs >= 21")
+    stamp = os.path.join(args.root, ".tree-%s-%d-%d" %
+                         (args.shape, args.files, args.dirs))
+    if os.path.exists(stamp):
+        return 0
+    if os.path.exists(args.root) and os.listdir(args.root):
+        print("walk_bench_tree.py: %s exists and is not this tree; remove it "
+              "first" % args.root, file=sys.stderr)
+        return 2
+    os.makedirs(args.root, exist_ok=True)
+    if args.shape == "shallow":
+        shallow(args.root, args.files, args.dirs)
+    else:
+        deep(args.root, args.files, args.dirs)
+    open(stamp, "w").close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
