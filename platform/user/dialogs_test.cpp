@@ -292,13 +292,18 @@ TEST_F(DialogsTest, ChangesInvalidateAndRepeatsOrDrawingDoNot) {
   HWND d = CreateDialog(1, "MAIN", 0, recording_proc);
   HWND text = GetDlgItem(d, kText);
   HWND box = GetDlgItem(d, kAuto);
+  // Everything pending, as a waiting loop sees it: a timer due at once
+  // comes after any paint.
   auto paint_pending = [&] {
     MSG m;
     bool painted = false;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    SetTimer(d, 99, 0, nullptr);
+    while (GetMessage(&m, 0, 0, 0) &&
+           !(m.message == WM_TIMER && m.wParam == 99)) {
       painted = painted || m.message == WM_PAINT;
       DispatchMessage(&m);
     }
+    KillTimer(d, 99);
     return painted;
   };
   ASSERT_TRUE(paint_pending());  // a new window is painted once

@@ -26,6 +26,11 @@ std::uint64_t coarse_us() {
 }
 
 constexpr std::uint64_t kHardwarePollUs = 4000;
+// A program that looks for messages without waiting (a walk, once per file)
+// has a changed window repainted at most this often: the screen is pushed
+// no more often than that, and a paint a file would cost more than the
+// file. A program that waits gets its paint at once.
+constexpr std::uint64_t kBusyPaintUs = 20000;
 
 std::function<void(const std::string&)>& stall_handler() {
   static std::function<void(const std::string&)> handler;
@@ -132,7 +137,11 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- PeekMessage
 // -------------------------------------------------------------------
-BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
+namespace {
+
+// PeekMessage; `busy`: the caller does not wait, so a window painted less
+// than kBusyPaintUs ago waits for its next paint.
+BOOL peek(MSG* msg, HWND window, UINT first, UINT last, UINT flags, bool busy) {
   State& s = state();
   bool remove = (flags & PM_REMOVE) != 0;
   // Posted messages; those of windows gone since are dropped.
@@ -160,6 +169,11 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
       Window* w = get(*it);
       if (w && w->invalid && is_shown(w) &&
           (window == 0 || window == w->handle)) {
+        std::uint64_t now = coarse_us() | 1;  // 0: never painted
+        if (busy && w->painted_us != 0 && now - w->painted_us < kBusyPaintUs) {
+          continue;
+        }
+        if (remove) w->painted_us = now;
         *msg = make_msg(w->handle, WM_PAINT, 0, 0);
         return TRUE;
       }
@@ -187,12 +201,18 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
   return FALSE;
 }
 
+}  // namespace
+
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
+  return peek(msg, window, first, last, flags, true);
+}
+
 // ---- GetMessage
 // ------------------------------------------------------------------------
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   State& s = state();
   for (;;) {
-    if (PeekMessage(msg, window, first, last, PM_REMOVE)) return TRUE;
+    if (peek(msg, window, first, last, PM_REMOVE, false)) return TRUE;
     screen().present(true);
     std::uint64_t now = clock_now();
     std::uint64_t wake = 0;

@@ -44,6 +44,26 @@ TEST_F(MessagesTest, PostedThenInputThenPaintThenTimer) {
   EXPECT_EQ(got[4], WM_TIMER);
 }
 
+// A loop that never waits (the walk's, once per file) repaints a window
+// that keeps changing at most every 20 ms; a loop that waits paints it at
+// once.
+TEST_F(MessagesTest, BusyLoopRepaintsAChangingWindowOnlyNowAndThen) {
+  HWND h = open_progress();
+  EXPECT_EQ(drain(), std::vector<UINT>{WM_PAINT});  // the first paint: at once
+  int paints = 0;
+  for (int i = 0; i < 1000; ++i) {
+    SetDlgItemInt(h, 2, i, FALSE);  // the Cancel button's text
+    for (UINT m : drain()) paints += m == WM_PAINT;
+  }
+  // 1000 changes take far less than 20 ms between them; a slow machine may
+  // still see one more paint.
+  EXPECT_LE(paints, 1);
+  SetTimer(h, 9, 0, nullptr);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
+  EXPECT_EQ(m.message, UINT(WM_PAINT)) << "a waiting loop paints at once";
+}
+
 TEST_F(MessagesTest, SentMessagesRunAtOnceAheadOfTheQueue) {
   HWND h = open_progress();
   drain();

@@ -44,6 +44,7 @@ struct Window {
   // Top-level: the window that had the focus when this one was minimised.
   HWND focus_at_minimize = 0;
   bool invalid = false;
+  std::uint64_t painted_us = 0;  // coarse clock at its last WM_PAINT; 0: none
   bool modal = false;
   bool ended = false;
   INT16 result = 0;
