@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 namespace w16::dosfs {
 namespace {
@@ -80,21 +81,20 @@ std::size_t numbered_alias(const Basis& b, unsigned n, char out[13]) {
 class KeyTable {
  public:
   explicit KeyTable(std::size_t expected) {
-    std::size_t size = 16;
-    while (size < expected * 2) size *= 2;
-    slots_.assign(size, Slot{});
+    // Made for `expected` keys at most two thirds full; grows past three
+    // quarters. Any size will do: a hash is mapped onto it by multiplying.
+    slots_.assign(std::max<std::size_t>(16, expected + expected / 2), Slot{});
   }
   // The number of `key` (at most 12 bytes); *added says whether the key is
   // new (its number is then 0).
   unsigned* find_or_add(std::string_view key, bool* added) {
     Slot k{};
     std::memcpy(k.bytes, key.data(), key.size());
-    k.used = 1;
     Slot* slot = place(k);
-    *added = !slot->used;
+    *added = slot->bytes[0] == 0;
     if (*added) {
       *slot = k;
-      if (++count_ * 2 > slots_.size()) {
+      if (++count_ * 4 > slots_.size() * 3) {
         grow();
         slot = place(k);
       }
@@ -109,25 +109,28 @@ class KeyTable {
   }
 
  private:
+  // 16 bytes; a key is never empty, so a slot whose first byte is 0 is free.
   struct Slot {
     char bytes[12];
-    std::uint8_t used;
     unsigned value;
   };
-  static std::size_t hash(const Slot& k) {
+  static std::uint64_t hash(const Slot& k) {
     std::uint64_t a;
     std::uint32_t c;
     std::memcpy(&a, k.bytes, 8);
     std::memcpy(&c, k.bytes + 8, 4);
     std::uint64_t h = (a ^ (std::uint64_t(c) << 17)) * 0x9E3779B97F4A7C15ull;
-    return std::size_t(h ^ (h >> 31));
+    return h ^ (h >> 31);
   }
   // The slot that holds `k`, or the free one where it would go.
   Slot* place(const Slot& k) {
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+    const std::size_t size = slots_.size();
+    std::size_t i =
+        std::size_t((static_cast<unsigned __int128>(hash(k)) * size) >> 64);
+    for (;; i = i + 1 == size ? 0 : i + 1) {
       Slot& slot = slots_[i];
-      if (!slot.used || std::memcmp(slot.bytes, k.bytes, sizeof k.bytes) == 0) {
+      if (slot.bytes[0] == 0 ||
+          std::memcmp(slot.bytes, k.bytes, sizeof k.bytes) == 0) {
         return &slot;
       }
     }
@@ -136,7 +139,7 @@ class KeyTable {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.size() * 2, Slot{});
     for (const Slot& k : old) {
-      if (k.used) *place(k) = k;
+      if (k.bytes[0] != 0) *place(k) = k;
     }
   }
   std::vector<Slot> slots_;
@@ -164,6 +167,15 @@ bool is_short_name(std::string_view name) {
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names) {
   std::vector<std::string> aliases(sorted_names.size());
+  make_aliases(sorted_names, [&](std::size_t i, std::string_view alias) {
+    aliases[i] = alias;
+  });
+  return aliases;
+}
+
+void make_aliases(
+    const std::vector<std::string_view>& sorted_names,
+    const std::function<void(std::size_t, std::string_view)>& take) {
   KeyTable taken(sorted_names.size());
   std::vector<std::size_t> numbered;
   for (std::size_t i = 0; i < sorted_names.size(); ++i) {
@@ -173,7 +185,7 @@ std::vector<std::string> make_aliases(
       for (std::size_t k = 0; k < name.size(); ++k) alias[k] = upper(name[k]);
       std::string_view own(alias, name.size());
       if (taken.insert(own)) {
-        aliases[i] = own;
+        take(i, own);
         continue;
       }
     }
@@ -199,13 +211,12 @@ std::vector<std::string> make_aliases(
       std::size_t len = numbered_alias(b, *n, alias);
       if (len == 0) break;
       if (taken.insert(std::string_view(alias, len))) {
-        aliases[i].assign(alias, len);
+        take(i, std::string_view(alias, len));
         ++*n;
         break;
       }
     }
   }
-  return aliases;
 }
 
 bool to_field_form(std::string_view name, char out[11]) {

@@ -2,6 +2,7 @@
 // the 11-byte form in which names and search patterns are compared.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ bool is_short_name(std::string_view name);
 // listed). Every non-empty alias is unique and a valid upper-case 8.3 name.
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names);
+// The same, handing each alias made to `take` with its index (an entry
+// without one is not handed on), so that no string is kept per entry.
+void make_aliases(
+    const std::vector<std::string_view>& sorted_names,
+    const std::function<void(std::size_t, std::string_view)>& take);
 
 // The 11-byte form of a name or pattern: name padded with spaces to 8, then
 // extension padded to 3; '*' fills the rest of its field with '?'; letters

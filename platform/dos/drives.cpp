@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -27,48 +30,65 @@ struct Drive {
   std::string root;
   dev_t dev = 0;
   std::vector<Component> cwd;
-  // The current directory and the ones above it held open (fds[i] is the
-  // directory i steps below the root, -1 where not open), so that the walk
-  // lists, checks and moves one step down or up relative to them instead
-  // of by long paths. Empty until needed; at most kHeldFds open.
-  std::vector<int> fds;
+  // The root and the directories of the current path held open (held[i]
+  // is the directory i + 1 steps below the root, -1 where given up), so
+  // that the walk lists, checks and moves one step down or up relative to
+  // them, and no path is ever looked up whole. A given-up one is opened
+  // again from the nearest one above it that is open.
+  int root_fd = -1;
+  std::vector<int> held;     // as long as cwd
   bool fd_at_start = false;  // the current one has not been read yet
 };
 
-constexpr std::size_t kHeldFds = 32;
+constexpr int kDirFlags =
+    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
 
-void close_fd(Drive& d) {
-  for (int fd : d.fds) {
+// How many directories of a current path stay open: few when the process
+// may open few descriptors.
+std::size_t held_cap() {
+  static std::size_t cap = [] {
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::size_t(8);
+    rlim_t n = limit.rlim_cur == RLIM_INFINITY ? 4096 : limit.rlim_cur;
+    return std::size_t(std::clamp<rlim_t>(n / 8, 2, 32));
+  }();
+  return cap;
+}
+
+void close_fds(Drive& d) {
+  for (int fd : d.held) {
     if (fd >= 0) ::close(fd);
   }
-  d.fds.clear();
+  d.held.assign(d.cwd.size(), -1);
+  if (d.root_fd >= 0) ::close(d.root_fd);
+  d.root_fd = -1;
+  d.fd_at_start = false;
 }
 
-// The current directory's descriptor, or -1.
-int current_fd(Drive& d) {
-  if (d.fds.size() != d.cwd.size() + 1) {
-    close_fd(d);
-    return -1;
+// Closes the directories held in d.held from index `from` on.
+void drop_from(Drive& d, std::size_t from) {
+  for (std::size_t i = from; i < d.held.size(); ++i) {
+    if (d.held[i] >= 0) ::close(d.held[i]);
   }
-  return d.fds.back();
+  d.held.resize(std::min(from, d.held.size()));
 }
 
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+// Keeps at most held_cap() of the path open: the deepest stay, and the
+// one at index `keep` (one that a caller is about to use).
+void trim_held(Drive& d, std::size_t keep = SIZE_MAX) {
+  std::size_t open = 0;
+  for (std::size_t i = d.held.size(); i-- > 0;) {
+    if (d.held[i] >= 0 && ++open > held_cap() && i != keep) {
+      ::close(d.held[i]);
+      d.held[i] = -1;
+    }
+  }
+}
 
 bool same_path(const std::vector<Component>& a,
                const std::vector<Component>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i].host != b[i].host) return false;
-  }
-  return true;
-}
-
-// True when `a` is `b` followed by one more component.
-bool one_below(const std::vector<Component>& a,
-               const std::vector<Component>& b) {
-  if (a.size() != b.size() + 1) return false;
-  for (std::size_t i = b.size(); i-- > 0;) {
     if (a[i].host != b[i].host) return false;
   }
   return true;
@@ -128,7 +148,11 @@ bool descend(DirRef* dir, const std::vector<std::string>& parts,
     if (!listing) return false;
     const Entry* e = listing->find(p);
     if (e == nullptr || (e->attrib & dos::FA_DIREC) == 0) return false;
-    dir->path.push_back(Component{e->host, e->alias});
+    char alias[13];
+    alias_of(*e, alias);
+    dir->path.push_back(Component{listing->host(*e), alias,
+                                  std::uint32_t(e - listing->entries.data()),
+                                  e->flags});
   }
   return true;
 }
@@ -142,7 +166,116 @@ bool start_of(const char* path, DirRef* dir, const char** rest) {
   return true;
 }
 
+// The length of the path that `a` and `b` share from the root.
+std::size_t common_length(const std::vector<Component>& a,
+                          const std::vector<Component>& b) {
+  std::size_t n = 0;
+  while (n < a.size() && n < b.size() && a[n].host == b[n].host) ++n;
+  return n;
+}
+
+// Closes one descriptor that a drive holds, but not `keep` and not a
+// drive's current directory: the shallowest first. False when there is
+// none to give up.
+bool give_up_descriptor(int keep) {
+  for (Drive& d : drives) {
+    for (std::size_t i = 0; i + 1 < d.held.size(); ++i) {
+      if (d.held[i] >= 0 && d.held[i] != keep) {
+        ::close(d.held[i]);
+        d.held[i] = -1;
+        return true;
+      }
+    }
+  }
+  for (Drive& d : drives) {
+    if (d.root_fd >= 0 && d.root_fd != keep && !d.held.empty()) {
+      ::close(d.root_fd);
+      d.root_fd = -1;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The descriptor of the directory `level` steps down the current path
+// (0: the root), opened again from the nearest open one above it if it
+// was given up; -1 when that fails.
+int level_fd(Drive& d, std::size_t level) {
+  if (d.root_fd < 0) {
+    d.root_fd = open_at(AT_FDCWD, d.root.c_str(), kDirFlags & ~O_NOFOLLOW);
+    if (d.root_fd < 0) return -1;
+  }
+  std::size_t from = level;
+  while (from > 0 && d.held[from - 1] < 0) --from;
+  int fd = from == 0 ? d.root_fd : d.held[from - 1];
+  for (std::size_t i = from; i < level; ++i) {
+    fd = open_at(fd, d.cwd[i].host.c_str(), kDirFlags);
+    if (fd < 0) return -1;
+    d.held[i] = fd;
+    if (i + 1 == d.cwd.size()) d.fd_at_start = true;
+  }
+  trim_held(d, level - 1);
+  return fd;
+}
+
+// Opens the subdirectory `c` of the directory open as `parent`: it must be
+// one that this process may read and search.
+int enter(int parent, const Component& c) {
+  if ((c.flags & kMaybeClosed) != 0 &&
+      ::faccessat(parent, c.host.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+    return -1;
+  }
+  return open_at(parent, c.host.c_str(), kDirFlags);
+}
+
 }  // namespace
+
+DirFd::~DirFd() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+bool DirFd::own() {
+  if (fd_ < 0 || owned_) return fd_ >= 0;
+  int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  while (copy < 0 && (errno == EMFILE || errno == ENFILE) &&
+         give_up_descriptor(fd_)) {
+    copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  }
+  if (copy < 0) return false;
+  fd_ = copy;
+  owned_ = true;
+  return true;
+}
+
+int open_at(int at, const char* name, int flags, mode_t mode) {
+  for (;;) {
+    int fd = ::openat(at, name, flags, mode);
+    if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
+    int saved = errno;
+    if (!give_up_descriptor(at)) {
+      errno = saved;
+      return -1;
+    }
+  }
+}
+
+DirFd open_dir(const DirRef& dir) {
+  if (!mapped(dir.drive)) {
+    errno = ENOENT;
+    return DirFd();
+  }
+  Drive& d = drives[dir.drive];
+  std::size_t common = common_length(dir.path, d.cwd);
+  int fd = level_fd(d, common);
+  if (fd < 0 || common == dir.path.size()) return DirFd(fd, false);
+  for (std::size_t i = common; i < dir.path.size(); ++i) {
+    int next = open_at(fd, dir.path[i].host.c_str(), kDirFlags);
+    if (i > common) ::close(fd);
+    if (next < 0) return DirFd();
+    fd = next;
+  }
+  return DirFd(fd, true);
+}
 
 const std::string& drive_root(int drive) {
   static const std::string none;
@@ -158,27 +291,30 @@ std::string host_path(const DirRef& dir) {
   return out;
 }
 
+Route route_of(const DirRef& dir) {
+  Route r;
+  r.reserve(dir.path.size() + 1);
+  r.push_back(std::uint32_t(dir.drive));
+  for (const Component& c : dir.path) r.push_back(c.index);
+  return r;
+}
+
 std::shared_ptr<const Listing> listing_of(const DirRef& dir, bool lookup) {
   if (!mapped(dir.drive)) return nullptr;
   Drive& d = drives[dir.drive];
   std::string path = host_path(dir);
-  if (same_path(dir.path, d.cwd)) {
-    int fd = current_fd(d);
-    if (fd < 0) {
-      fd = ::open(path.c_str(), kDirFlags);
-      if (fd >= 0) {
-        // The ones above, where still open, stay held.
-        if (d.fds.size() != d.cwd.size() + 1) {
-          close_fd(d);
-          d.fds.assign(d.cwd.size() + 1, -1);
-        }
-        d.fds.back() = fd;
-        d.fd_at_start = true;
-      }
-    }
-    if (fd >= 0) return get_listing(path, d.dev, fd, &d.fd_at_start, lookup);
+  if (lookup) {
+    if (auto live = live_listing(path)) return live;
   }
-  return get_listing(path, d.dev, -1, nullptr, lookup);
+  if (same_path(dir.path, d.cwd)) {
+    int fd = level_fd(d, d.cwd.size());
+    if (fd < 0) return nullptr;
+    return get_listing(path, d.dev, fd, &d.fd_at_start, lookup, route_of(dir));
+  }
+  DirFd fd = open_dir(dir);
+  if (!fd) return nullptr;
+  bool at_start = fd.owned();
+  return get_listing(path, d.dev, fd.get(), &at_start, lookup, route_of(dir));
 }
 
 bool resolve_dir(const char* path, DirRef* out) {
@@ -213,7 +349,7 @@ void reset_drives() {
   dosfs::forget_all_listings();
   dosfs::stop_read_ahead();
   for (auto& d : dosfs::drives) {
-    dosfs::close_fd(d);
+    dosfs::close_fds(d);
     d = dosfs::Drive{};
   }
   dosfs::current_drive = 3;
@@ -238,7 +374,7 @@ bool map_drive(char letter, const std::string& host_directory,
   }
   int n = c - 'A' + 1;
   dosfs::forget_all_listings();
-  dosfs::close_fd(dosfs::drives[n]);
+  dosfs::close_fds(dosfs::drives[n]);
   dosfs::drives[n] = dosfs::Drive{};
   dosfs::drives[n].mapped = true;
   dosfs::drives[n].root = real;
@@ -300,41 +436,33 @@ int chdir(const char* path) {
   if (!resolve_dir(path, &dir)) return -1;
   Drive& d = drives[dir.drive];
   if (same_path(dir.path, d.cwd)) return 0;
-  int fd = current_fd(d);
-  bool up = dir.path.size() < d.cwd.size();
-  for (std::size_t i = 0; up && i < dir.path.size(); ++i) {
-    up = dir.path[i].host == d.cwd[i].host;
-  }
-  if (fd >= 0 && one_below(dir.path, d.cwd)) {
-    // A directory entered must be readable; one that cannot be searched
-    // shows no listing.
-    int sub =
-        ::openat(fd, dir.path.back().host.c_str(), kDirFlags | O_NOFOLLOW);
-    if (sub < 0) return -1;
-    d.fds.push_back(sub);
-    if (d.fds.size() > kHeldFds) {
-      int& oldest = d.fds[d.fds.size() - kHeldFds - 1];
-      if (oldest >= 0) ::close(oldest);
-      oldest = -1;
-    }
-    d.fd_at_start = true;
-  } else if (fd >= 0 && up && dir.path.size() + 1 == d.cwd.size()) {
-    ::close(fd);
-    d.fds.pop_back();
+  std::size_t common = common_length(dir.path, d.cwd);
+  if (common == dir.path.size()) {
+    // Up: what is left is held, or opened again when needed.
+    drop_from(d, common);
+    d.cwd = std::move(dir.path);
     d.fd_at_start = false;
-  } else {
-    // Anywhere else: by the path, checking what is newly entered.
-    std::string host = host_path(dir);
-    int opened = ::open(host.c_str(), kDirFlags);
-    if (opened < 0 && !up && !dir.path.empty()) return -1;
-    close_fd(d);
-    if (opened >= 0) {
-      d.fds.assign(dir.path.size() + 1, -1);
-      d.fds.back() = opened;
-      d.fd_at_start = true;
-    }
+    return 0;
   }
+  // Down (or across): every directory newly entered must be one that may
+  // be read and searched.
+  int parent = level_fd(d, common);
+  if (parent < 0) return -1;
+  std::vector<int> opened;
+  for (std::size_t i = common; i < dir.path.size(); ++i) {
+    int fd = enter(parent, dir.path[i]);
+    if (fd < 0) {
+      for (int o : opened) ::close(o);
+      return -1;
+    }
+    opened.push_back(fd);
+    parent = fd;
+  }
+  drop_from(d, common);
+  d.held.insert(d.held.end(), opened.begin(), opened.end());
   d.cwd = std::move(dir.path);
+  d.fd_at_start = true;
+  trim_held(d);
   return 0;
 }
 

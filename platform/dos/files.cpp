@@ -28,25 +28,21 @@ int* handle_fd(int handle) {
   return &handles[i];
 }
 
-int fsync_path(const std::string& host, int flags) {
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  int rc = ::fsync(fd);
-  ::close(fd);
-  return rc;
-}
-
 // Renames `from` to the new name `to`, never over a host entry of that name:
 // the host may hold one that is not listed (a FIFO, a link to a directory).
 // Where the file system cannot refuse a replacement itself, the name is
 // looked at first.
-int rename_to_new(const std::string& from, const std::string& to) {
-  int rc = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                       RENAME_NOREPLACE);
+int rename_to_new(int from_dir, const std::string& from, int to_dir,
+                  const std::string& to) {
+  int rc =
+      ::renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE);
   if (rc != 0 && errno == EINVAL) {
     struct stat st;
-    if (::lstat(to.c_str(), &st) == 0 || errno != ENOENT) return -1;
-    rc = ::rename(from.c_str(), to.c_str());
+    if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT) {
+      return -1;
+    }
+    rc = ::renameat(from_dir, from.c_str(), to_dir, to.c_str());
   }
   return rc;
 }
@@ -58,24 +54,23 @@ bool resolve_target(const char* path, Target* out) {
   if (!resolve_parent(path, &out->dir, &last)) return false;
   auto listing = listing_of(out->dir, true);
   if (!listing) return false;
-  out->dir_host = host_path(out->dir);
-  std::string base = out->dir_host;
-  if (base.empty() || base.back() != '/') base += '/';
+  out->dir_key = host_path(out->dir);
   if (const Entry* e = listing->find(last)) {
-    out->host = base + e->host;
+    out->name = listing->host(*e);
     out->exists = true;
     out->attrib = e->attrib;
     return true;
   }
   if (!is_short_name(last)) return false;
-  out->host = base + last;
+  out->name = last;
   out->exists = false;
   out->attrib = 0;
   return true;
 }
 
-int open_regular(const std::string& host, int flags, struct stat* st) {
-  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+int open_regular(int dir_fd, const std::string& name, int flags,
+                 struct stat* st) {
+  int fd = open_at(dir_fd, name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
     ::close(fd);
@@ -115,8 +110,10 @@ int open(const char* path, int mode) {
   if (flags != O_RDONLY && (t.attrib & FA_RDONLY)) return -1;
   // A file is read through a link, but never written through one.
   if (flags != O_RDONLY) flags |= O_NOFOLLOW;
+  DirFd dir = open_dir(t.dir);
+  if (!dir) return -1;
   struct stat st;
-  int fd = open_regular(t.host, flags, &st);
+  int fd = open_regular(dir.get(), t.name, flags, &st);
   if (fd < 0) return -1;
   // The file may have lost its write permission since it was listed; root
   // would open it all the same, so the owner's bit decides here too.
@@ -171,8 +168,10 @@ int unlink(const char* path) {
   if (!resolve_target(path, &t) || !t.exists) return -1;
   // As in DOS, a read-only file is not deleted and a directory is no file.
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return -1;
-  int rc = ::unlink(t.host.c_str());
-  forget_listing(t.dir_host);
+  DirFd dir = open_dir(t.dir);
+  if (!dir) return -1;
+  int rc = ::unlinkat(dir.get(), t.name.c_str(), 0);
+  forget_listing(t.dir_key);
   return rc == 0 ? 0 : -1;
 }
 
@@ -182,9 +181,14 @@ int rename(const char* from, const char* to) {
   if (!resolve_target(from, &a) || !a.exists) return -1;
   if (!resolve_target(to, &b) || b.exists) return -1;
   if (a.dir.drive != b.dir.drive) return -1;
-  int rc = rename_to_new(a.host, b.host);
-  forget_listing(a.dir_host);
-  forget_listing(b.dir_host);
+  // The first is a copy of its own: opening the second may not take it.
+  DirFd from_dir = open_dir(a.dir);
+  if (!from_dir || !from_dir.own()) return -1;
+  DirFd to_dir = open_dir(b.dir);
+  if (!to_dir) return -1;
+  int rc = rename_to_new(from_dir.get(), a.name, to_dir.get(), b.name);
+  forget_listing(a.dir_key);
+  forget_listing(b.dir_key);
   return rc == 0 ? 0 : -1;
 }
 
@@ -196,9 +200,13 @@ int replace_file(const char* from, const char* to) {
   }
   if (!resolve_target(to, &b) || a.dir.drive != b.dir.drive) return -1;
   if (b.exists && (b.attrib & (FA_DIREC | FA_RDONLY))) return -1;
+  DirFd from_dir = open_dir(a.dir);
+  if (!from_dir || !from_dir.own()) return -1;
+  DirFd to_dir = open_dir(b.dir);
+  if (!to_dir) return -1;
   // The file installed is the one written, never what a link there names.
   struct stat st;
-  int fd = open_regular(a.host, O_RDONLY | O_NOFOLLOW, &st);
+  int fd = open_regular(from_dir.get(), a.name, O_RDONLY | O_NOFOLLOW, &st);
   if (fd < 0) return -1;
   int synced = ::fsync(fd);
   ::close(fd);
@@ -206,20 +214,23 @@ int replace_file(const char* from, const char* to) {
   if (b.exists) {
     // Only a regular file, or a link, is replaced; a link goes itself and
     // what it names is left as it is.
-    if (::lstat(b.host.c_str(), &st) != 0 ||
+    if (::fstatat(to_dir.get(), b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
         !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
       return -1;
     }
   }
-  int rc = b.exists ? ::rename(a.host.c_str(), b.host.c_str())
-                    : rename_to_new(a.host, b.host);
-  forget_listing(a.dir_host);
-  forget_listing(b.dir_host);
+  int rc = b.exists
+               ? ::renameat(from_dir.get(), a.name.c_str(), to_dir.get(),
+                            b.name.c_str())
+               : rename_to_new(from_dir.get(), a.name, to_dir.get(), b.name);
+  forget_listing(a.dir_key);
+  forget_listing(b.dir_key);
   if (rc != 0) return -1;
   // The new name is in place; only a failed flush of the directory is left
   // to report, and the target already holds the new file whatever it says.
-  fsync_path(b.dir_host, O_RDONLY | O_DIRECTORY);
-  if (a.dir_host != b.dir_host) fsync_path(a.dir_host, O_RDONLY | O_DIRECTORY);
+  ::fsync(to_dir.get());
+  if (a.dir_key != b.dir_key) ::fsync(from_dir.get());
   return 0;
 }
 

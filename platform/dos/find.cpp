@@ -97,7 +97,9 @@ int advance(find_record* r, int end_code) {
           !field_form_matches(pattern, e.field)) {
         continue;
       }
-      fill(r, e.alias, e.attrib, e.size, e.wr_time, e.wr_date);
+      char alias[13];
+      alias_of(e, alias);
+      fill(r, alias, e.attrib, e.size, e.wr_time, e.wr_date);
     }
     put<std::uint32_t>(r, kPositionAt, pos + 1);
     return 0;

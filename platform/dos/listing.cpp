@@ -28,13 +28,6 @@ namespace {
 constexpr std::size_t kCachedListings = 8;
 std::deque<std::shared_ptr<const Listing>> cache;
 
-struct Raw {
-  std::string host;
-  std::uint8_t attrib;
-  std::uint32_t size;
-  std::int64_t mtime;
-};
-
 // Local time changes its offset only at quarter hours of UTC, so a quarter
 // hour's local fields, worked out once, give every second in it. A small
 // table of them spares a time zone conversion per entry.
@@ -50,7 +43,7 @@ thread_local QuarterHour quarter_hours[256];
 // is never listed: other file systems, devices, FIFOs, sockets and links to
 // anything but a regular file (also dangling links and loops).
 bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
-              Raw* raw, bool* denied, DosStats* counts) {
+              Entry* e, bool* denied, DosStats* counts) {
   if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
     return false;
   }
@@ -73,55 +66,53 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
     return false;
   }
   std::uint8_t attrib = 0;
+  e->flags = 0;
   if (S_ISDIR(st.st_mode)) {
     if (st.st_dev != drive_dev) return false;  // a mount point
     attrib = dos::FA_DIREC;
-    raw->size = 0;
+    e->size = 0;
+    if ((st.st_mode & 0555) != 0555) e->flags |= kMaybeClosed;
   } else if (S_ISREG(st.st_mode)) {
     attrib = dos::FA_ARCH;
-    raw->size =
+    e->size =
         st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : std::uint32_t(st.st_size);
   } else {
     return false;
   }
   if (name[0] == '.') attrib |= dos::FA_HIDDEN;
   if ((st.st_mode & S_IWUSR) == 0) attrib |= dos::FA_RDONLY;
-  raw->host = name;
-  raw->attrib = attrib;
-  raw->mtime = st.st_mtim.tv_sec;
+  e->attrib = attrib;
+  to_dos_time(st.st_mtim.tv_sec, &e->wr_time, &e->wr_date);
   return true;
 }
 
 // The 11-byte form of an alias, which is a valid upper-case 8.3 name.
-void alias_field(const std::string& alias, char out[11]) {
+void alias_field(std::string_view alias, char out[11]) {
   std::memset(out, ' ', 11);
   std::size_t dot = alias.find('.');
-  std::size_t base = dot == std::string::npos ? alias.size() : dot;
+  std::size_t base = dot == std::string_view::npos ? alias.size() : dot;
   std::memcpy(out, alias.data(), base);
-  if (dot != std::string::npos) {
+  if (dot != std::string_view::npos) {
     std::memcpy(out + 8, alias.data() + dot + 1, alias.size() - dot - 1);
   }
 }
 
-std::shared_ptr<const Listing> read_listing(
-    const std::string& host_path, dev_t drive_dev, const struct stat& dir_st,
-    bool trusted, int given_fd, bool* fd_at_start, DosStats* counts) {
-  int fd = given_fd;
-  if (fd >= 0) {
-    bool at_start = fd_at_start != nullptr && *fd_at_start;
-    if (fd_at_start != nullptr) *fd_at_start = false;
-    if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
-  } else {
-    fd = ::open(host_path.c_str(),
-                O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
-  }
-  auto close_own = [&] {
-    if (fd != given_fd) ::close(fd);
-  };
+bool field_less(const Entry& a, const Entry& b) {
+  return std::memcmp(a.field, b.field, sizeof a.field) < 0;
+}
+
+// Reads the directory open as `fd` (at its start when `at_start`). Memory:
+// each entry costs its 28 bytes and its name, and while it is read about
+// 50 bytes more for sorting and aliasing, which are freed at the end.
+std::shared_ptr<const Listing> read_listing(std::string host_path,
+                                            dev_t drive_dev,
+                                            const struct stat& dir_st,
+                                            bool trusted, int fd, bool at_start,
+                                            DosStats* counts) {
+  if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
   ++counts->listings_read;
   auto listing = std::make_shared<Listing>();
-  listing->host_path = host_path;
+  listing->host_path = std::move(host_path);
   to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
   listing->dev = dir_st.st_dev;
   listing->ino = dir_st.st_ino;
@@ -129,17 +120,14 @@ std::shared_ptr<const Listing> read_listing(
   listing->stamp_nsec = dir_st.st_mtim.tv_nsec;
   listing->trusted = trusted;
 
-  std::vector<Raw> raws;
+  // Entries as read, their names in the listing's block.
+  std::vector<Entry> read;
+  std::string& names = listing->names;
   bool denied = false;
   alignas(8) thread_local char buffer[64 * 1024];
   for (;;) {
     ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      int saved = errno;
-      close_own();
-      errno = saved;
-      return nullptr;
-    }
+    if (got < 0) return nullptr;
     if (got == 0) break;
     for (ssize_t at = 0; at < got;) {
       auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
@@ -149,49 +137,53 @@ std::shared_ptr<const Listing> read_listing(
           (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
         continue;
       }
-      Raw raw;
-      if (describe(fd, name, d->d_type, drive_dev, &raw, &denied, counts)) {
-        raws.push_back(std::move(raw));
+      Entry e;
+      if (describe(fd, name, d->d_type, drive_dev, &e, &denied, counts)) {
+        e.name_at = std::uint32_t(names.size());
+        names.append(name, std::strlen(name) + 1);
+        read.push_back(e);
       }
     }
   }
-  close_own();
   if (denied) {
     errno = EACCES;
     return nullptr;
   }
+  read.shrink_to_fit();
+  names.shrink_to_fit();
 
-  // Sorted through indexes: the names stay where they were read.
-  std::vector<std::uint32_t> order(raws.size());
+  // Sorted through indexes; each alias goes straight into its entry.
+  std::vector<std::uint32_t> order(read.size());
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  const char* base = names.data();
   std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return raws[a].host < raws[b].host;
+    return std::strcmp(base + read[a].name_at, base + read[b].name_at) < 0;
   });
-  std::vector<std::string_view> names;
-  names.reserve(raws.size());
-  for (std::uint32_t i : order) names.push_back(raws[i].host);
-  std::vector<std::string> aliases = make_aliases(names);
-  listing->entries.reserve(raws.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    if (aliases[k].empty()) continue;
-    Raw& raw = raws[order[k]];
-    Entry& e = listing->entries.emplace_back();
-    std::memset(e.alias, 0, sizeof e.alias);
-    std::memcpy(e.alias, aliases[k].data(), aliases[k].size());
-    alias_field(aliases[k], e.field);
-    e.attrib = raw.attrib;
-    e.size = raw.size;
-    to_dos_time(raw.mtime, &e.wr_time, &e.wr_date);
-    e.host = std::move(raw.host);
+  std::size_t aliased = 0;
+  {
+    std::vector<std::string_view> sorted;
+    sorted.reserve(order.size());
+    for (std::uint32_t i : order) sorted.emplace_back(base + read[i].name_at);
+    for (Entry& e : read) e.field[0] = 0;  // no alias yet
+    make_aliases(sorted, [&](std::size_t k, std::string_view alias) {
+      alias_field(alias, read[order[k]].field);
+      ++aliased;
+    });
   }
-  listing->by_alias.resize(listing->entries.size());
+  listing->entries.reserve(aliased);
+  for (std::uint32_t i : order) {
+    if (read[i].field[0] != 0) listing->entries.push_back(read[i]);
+  }
+  std::vector<Entry>().swap(read);
+  std::vector<std::uint32_t>().swap(order);
+  const auto& entries = listing->entries;
+  listing->by_alias.resize(entries.size());
   for (std::uint32_t i = 0; i < listing->by_alias.size(); ++i) {
     listing->by_alias[i] = i;
   }
-  const auto& entries = listing->entries;
   std::sort(listing->by_alias.begin(), listing->by_alias.end(),
             [&](std::uint32_t a, std::uint32_t b) {
-              return std::strcmp(entries[a].alias, entries[b].alias) < 0;
+              return field_less(entries[a], entries[b]);
             });
   return listing;
 }
@@ -223,31 +215,48 @@ DosStats& dos_stats() {
 }
 
 const Entry* Listing::find(std::string_view name) const {
-  if (name.empty() || name.size() > 12) return nullptr;
-  char key[13] = {};
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    key[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  Entry key;
+  if (name.empty() || name.size() > 12 || name == "." || name == ".." ||
+      name.find_first_of("*?") != std::string_view::npos ||
+      !to_field_form(name, key.field)) {
+    return nullptr;
   }
   auto it = std::lower_bound(by_alias.begin(), by_alias.end(), key,
-                             [&](std::uint32_t idx, const char* k) {
-                               return std::strcmp(entries[idx].alias, k) < 0;
+                             [&](std::uint32_t idx, const Entry& k) {
+                               return field_less(entries[idx], k);
                              });
-  if (it == by_alias.end() || std::strcmp(entries[*it].alias, key) != 0) {
+  if (it == by_alias.end() ||
+      std::memcmp(entries[*it].field, key.field, sizeof key.field) != 0) {
     return nullptr;
   }
   return &entries[*it];
 }
 
+void alias_of(const Entry& e, char out[13]) {
+  std::size_t n = 0;
+  for (int i = 0; i < 8 && e.field[i] != ' '; ++i) out[n++] = e.field[i];
+  if (e.field[8] != ' ') {
+    out[n++] = '.';
+    for (int i = 8; i < 11 && e.field[i] != ' '; ++i) out[n++] = e.field[i];
+  }
+  out[n] = 0;
+}
+
+std::shared_ptr<const Listing> live_listing(const std::string& host_path) {
+  for (const auto& l : cache) {
+    if (l.use_count() > 1 && l->host_path == host_path) return l;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
                                            dev_t drive_dev, int dir_fd,
-                                           bool* fd_at_start, bool lookup) {
+                                           bool* fd_at_start, bool lookup,
+                                           const Route& route) {
   if (lookup) {
     // Names are looked up in the listing a live search shows: the walk
     // enters and opens what its search has just reported.
-    for (const auto& l : cache) {
-      if (l->host_path == host_path && l.use_count() > 1) return l;
-    }
+    if (auto live = live_listing(host_path)) return live;
   }
   // The clock is read before the directory's stamp: a change after this
   // moment gets a later stamp, so a listing whose directory was stamped
@@ -255,14 +264,12 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
-  if ((dir_fd >= 0 ? ::fstat(dir_fd, &st) : ::stat(host_path.c_str(), &st)) !=
-      0) {
-    return nullptr;
-  }
+  if (::fstat(dir_fd, &st) != 0) return nullptr;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return nullptr;
   }
+  bool at_start = fd_at_start != nullptr && *fd_at_start;
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     const Listing& l = **it;
     if (l.host_path != host_path) continue;
@@ -278,14 +285,19 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   // A listing read ahead counts as this reading when it passes the same
   // check as a cached one: the directory is the one read and has not
   // changed since, and it was read after its last change.
+  bool ahead = !lookup && read_ahead_on();
   DosStats counts;
-  std::shared_ptr<const Listing> listing = take_read_ahead(host_path, &counts);
+  std::shared_ptr<const Listing> listing;
+  if (ahead) listing = take_read_ahead(route, &counts);
   if (listing && still_current(*listing, st)) {
     ++dos_stats().listings_taken_ahead;
   } else {
     counts = DosStats{};
+    if (fd_at_start != nullptr) *fd_at_start = false;
     listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
-                           dir_fd, fd_at_start, &counts);
+                           dir_fd, at_start, &counts);
+    // A walk enters its subdirectories next, in this order.
+    if (ahead && listing) read_ahead_below(route, *listing, dir_fd, drive_dev);
   }
   dos_stats().listings_read += counts.listings_read;
   dos_stats().entry_stats += counts.entry_stats;
@@ -301,40 +313,24 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
       ++it;
     }
   }
-  if (!lookup && read_ahead_on()) {
-    // A search is about to go through this directory: a walk enters its
-    // subdirectories next, in this order.
-    std::vector<std::string> subdirs;
-    for (const Entry& e : listing->entries) {
-      if ((e.attrib & dos::FA_DIREC) == 0) continue;
-      std::string path = host_path;
-      if (path.empty() || path.back() != '/') path += '/';
-      path += e.host;
-      subdirs.push_back(std::move(path));
-    }
-    if (!subdirs.empty()) read_ahead(std::move(subdirs), drive_dev);
-  }
   return listing;
 }
 
-std::shared_ptr<const Listing> read_directory(const std::string& host_path,
-                                              dev_t drive_dev,
-                                              DosStats* counts) {
+std::shared_ptr<const Listing> read_directory_at(int parent_fd,
+                                                 const char* name,
+                                                 std::string host_path,
+                                                 dev_t drive_dev, int* fd,
+                                                 DosStats* counts) {
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   // Never through a link: the walk enters a directory only as itself.
-  int fd = ::open(host_path.c_str(),
-                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (fd < 0) return nullptr;
+  *fd = ::openat(parent_fd, name,
+                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+  if (*fd < 0) return nullptr;
   struct stat st;
-  std::shared_ptr<const Listing> listing;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    bool at_start = true;
-    listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
-                           fd, &at_start, counts);
-  }
-  ::close(fd);
-  return listing;
+  if (::fstat(*fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return read_listing(std::move(host_path), drive_dev, st,
+                      stamped_before(st, before), *fd, true, counts);
 }
 
 void forget_listing(const std::string& host_path) {

@@ -13,19 +13,31 @@
 
 namespace w16::dosfs {
 
+// Entry flags beside the DOS attributes.
+// A directory whose mode does not let everyone read and search it: whether
+// this process may is asked before it is entered.
+constexpr std::uint8_t kMaybeClosed = 0x01;
+
+// One listed entry: 28 bytes and its host name in the listing's name block.
 struct Entry {
-  std::string host;     // the host name
-  char alias[13];       // upper-case 8.3 alias, zero-terminated
-  char field[11];       // the alias in 11-byte form, for pattern matching
-  std::uint8_t attrib;  // FA_* bits
-  std::uint32_t size;   // bytes; files of 4 GiB or more show 0xFFFFFFFF
+  std::uint32_t name_at;  // offset of the zero-terminated host name
+  char field[11];         // the alias in 11-byte form (a valid 8.3 name)
+  std::uint8_t attrib;    // FA_* bits
+  std::uint8_t flags;     // k* flags above
+  std::uint32_t size;     // bytes; files of 4 GiB or more show 0xFFFFFFFF
   std::uint16_t wr_time, wr_date;  // DOS packed time of the last write
 };
 
+// A directory's place in a drive's tree: the drive, then the index of each
+// directory's entry in its parent's listing, from the root down. Ordered
+// as a depth-first walk meets directories.
+using Route = std::vector<std::uint32_t>;
+
 struct Listing {
-  std::string host_path;  // absolute host path of the directory
+  std::string host_path;  // the directory's host path: the cache's key only
   std::uint16_t dir_time = 0, dir_date = 0;  // for "." and ".."
   std::vector<Entry> entries;           // ascending byte order of host names
+  std::string names;                    // the host names, each ending in 0
   std::vector<std::uint32_t> by_alias;  // entry indexes in alias order
   // Identity and change stamp of the directory when it was read; a cached
   // listing is used again only while the directory still shows them.
@@ -34,9 +46,13 @@ struct Listing {
   std::int64_t stamp_sec = 0, stamp_nsec = 0;
   bool trusted = false;  // read after the directory's last change stamp
 
+  const char* host(const Entry& e) const { return names.data() + e.name_at; }
   // The entry whose alias is `name` (any case), or nullptr.
   const Entry* find(std::string_view name) const;
 };
+
+// The alias of an entry, upper case and zero-terminated, from its field.
+void alias_of(const Entry& e, char out[13]);
 
 // Counters of host work, for tests and benchmarks.
 struct DosStats {
@@ -48,26 +64,33 @@ struct DosStats {
 };
 DosStats& dos_stats();
 
-// The listing of the host directory `host_path` on a drive whose file system
-// is `drive_dev` (subdirectories of other file systems are left out). Uses
-// the cached listing when the directory is unchanged. `dir_fd`, when not -1,
-// is an open descriptor of that very directory, read through instead of the
-// path; `*fd_at_start` says whether its position is still at the start (it
-// is false afterwards). For a `lookup` of a name, a listing that a live
-// search holds is taken as it is, unchecked. A listing read for a search
-// (not a lookup) has its subdirectories read ahead on worker threads, which
-// a later call takes when it passes the cache's check. nullptr (errno set)
-// when the directory cannot be read or searched.
+// The listing of the directory open as `dir_fd` (host path `host_path`,
+// the cache's key), on a drive whose file system is `drive_dev`
+// (subdirectories of other file systems are left out). Uses the cached
+// listing when the directory is unchanged. `*fd_at_start` says whether the
+// descriptor's position is still at the start (it is false afterwards);
+// nullptr: it may not be. A listing read for a search (not a `lookup`) is
+// the walk's next directory at `route`: its subdirectories are read ahead
+// on worker threads in the walk's order, and a later call takes such a
+// listing when it passes the cache's check. nullptr (errno set) when the
+// directory cannot be read or searched.
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
-                                           dev_t drive_dev, int dir_fd = -1,
-                                           bool* fd_at_start = nullptr,
-                                           bool lookup = false);
-// Reads the directory `host_path` (opened by its path, never through a
-// link) as get_listing would, without the cache: safe on any thread. Adds
-// its host work to `*counts`. nullptr when it cannot be read.
-std::shared_ptr<const Listing> read_directory(const std::string& host_path,
-                                              dev_t drive_dev,
-                                              DosStats* counts);
+                                           dev_t drive_dev, int dir_fd,
+                                           bool* fd_at_start, bool lookup,
+                                           const Route& route);
+// The listing of `host_path` that a live search holds, or nullptr: names
+// are looked up in what a search has just shown, without a check.
+std::shared_ptr<const Listing> live_listing(const std::string& host_path);
+// Reads the directory `name` of the directory open as `parent_fd` (never
+// through a link) as get_listing would, without the cache: safe on any
+// thread. `*fd` gets the directory's own descriptor (the caller closes it;
+// -1 when it could not be opened). Adds its host work to `*counts`.
+// nullptr when it cannot be read.
+std::shared_ptr<const Listing> read_directory_at(int parent_fd,
+                                                 const char* name,
+                                                 std::string host_path,
+                                                 dev_t drive_dev, int* fd,
+                                                 DosStats* counts);
 // Drops the cached listing of `host_path` after a change made through us.
 void forget_listing(const std::string& host_path);
 // Drops every cached listing.

@@ -146,10 +146,11 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
     dos::findfirst("*.*", &r, 0x16);
   }
   EXPECT_EQ(cwd(), "C:\\");
-  // Directories held open along the way are let go, however deep (the
-  // workers reading ahead hold theirs only while reading).
+  // Directories held open along the way are let go, however deep: the
+  // root stays open, and the workers reading ahead hold only the one whose
+  // subdirectory waits to be read.
   wait_read_ahead_idle();
-  EXPECT_LE(open_descriptors(), descriptors + 1);
+  EXPECT_LE(open_descriptors(), descriptors + 2);
   reset_drives();
   EXPECT_EQ(open_descriptors(), descriptors);
 }

@@ -1,51 +1,80 @@
-// read_ahead.cpp: the pool that reads subdirectories' listings ahead of a
-// walk. Every host call of a reading runs on a worker without the lock; the
-// lock guards only the queue and the held listings. The pool is never
-// destroyed, so a worker still finishing at exit touches nothing freed; the
-// exit handler joins the workers before the process's other state goes.
+// read_ahead.cpp: the pool that reads listings ahead of a walk, in the
+// walk's depth-first order. A directory a worker has read is kept open
+// while its subdirectories wait, and each of them is opened relative to it:
+// no path is ever looked up whole. Every host call of a reading runs on a
+// worker without the lock; the lock guards only the queue and the held
+// listings. The pool is never destroyed, so a worker still finishing at
+// exit touches nothing freed; the exit handler joins the workers before the
+// process's other state goes.
 #include "platform/dos/read_ahead.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
 
 namespace w16::dosfs {
 namespace {
 
+std::atomic<std::size_t> open_dirs{0};
+
+// A directory held open while subdirectories of it wait to be read.
+struct OpenDir {
+  explicit OpenDir(int descriptor) : fd(descriptor) { ++open_dirs; }
+  ~OpenDir() {
+    ::close(fd);
+    --open_dirs;
+  }
+  OpenDir(const OpenDir&) = delete;
+  OpenDir& operator=(const OpenDir&) = delete;
+  int fd;
+};
+
 struct Job {
-  std::string path;
+  std::shared_ptr<OpenDir> parent;
+  std::string name;  // in the parent
+  std::string path;  // the host path: the listing's cache key
   dev_t dev = 0;
 };
 
 // A directory taken by a worker: being read, then ready.
 struct Held {
-  std::uint64_t seq = 0;  // higher: wanted sooner
+  std::string path;
   bool reading = true;
-  bool discard = false;  // forgotten while being read
+  bool discard = false;  // passed or forgotten while being read
   std::shared_ptr<const Listing> listing;
   DosStats counts;
   // The entries it holds, counted against kReadAheadEntries once ready.
   std::size_t entries() const { return listing ? listing->entries.size() : 0; }
 };
 
+bool below(const Route& r, const Route& top) {
+  return r.size() > top.size() && std::equal(top.begin(), top.end(), r.begin());
+}
+
 struct Pool {
   std::mutex mu;
-  std::condition_variable work;        // a job queued, room made, or stopping
-  std::condition_variable done;        // a reading ended
-  std::map<std::uint64_t, Job> queue;  // by seq; the last is read next
-  std::unordered_map<std::string, std::uint64_t> queued;  // path -> seq
-  std::unordered_map<std::string, Held> held;
+  std::condition_variable work;  // a job queued, room made, or stopping
+  std::condition_variable done;  // a reading ended
+  // Both in the walk's order: the first job is read next.
+  std::map<Route, Job> queue;
+  std::map<Route, Held> held;
   std::size_t reading = 0, ready_entries = 0;
-  std::uint64_t next_seq = 0;
+  std::size_t descriptors = 0;  // most directories held open; settled once
   bool stopping = false;
   bool pausing = false;   // a fork is waiting for the readings to end
   bool disabled = false;  // in a child process after fork
@@ -60,40 +89,74 @@ Pool* pool = new Pool;
 void note_peaks(Pool& p) {
   p.stats.peak_listings = std::max(p.stats.peak_listings, p.held.size());
   p.stats.peak_entries = std::max(p.stats.peak_entries, p.ready_entries);
+  p.stats.peak_descriptors =
+      std::max(p.stats.peak_descriptors, open_dirs.load());
 }
 
-// Drops the ready listing wanted last if it is wanted later than `seq`.
-bool evict_below(Pool& p, std::uint64_t seq) {
-  auto last = p.held.end();
-  for (auto it = p.held.begin(); it != p.held.end(); ++it) {
-    if (!it->second.reading &&
-        (last == p.held.end() || it->second.seq < last->second.seq)) {
-      last = it;
-    }
-  }
-  if (last == p.held.end() || last->second.seq >= seq) return false;
-  p.ready_entries -= last->second.entries();
-  p.held.erase(last);
+void drop_held(Pool& p, std::map<Route, Held>::iterator it) {
+  p.ready_entries -= it->second.entries();
+  p.held.erase(it);
   ++p.stats.dropped;
-  return true;
 }
 
-// Takes `path` off the queue; false if it was not queued.
-bool unqueue(Pool& p, const std::string& path) {
-  auto q = p.queued.find(path);
-  if (q == p.queued.end()) return false;
-  p.queue.erase(q->second);
-  p.queued.erase(q);
-  return true;
+// Drops the ready listing wanted last if it is wanted after `route`; the
+// one wanted first is never dropped for its size.
+bool evict_after(Pool& p, const Route* route) {
+  for (auto it = p.held.end(); it != p.held.begin();) {
+    --it;
+    if (route != nullptr && !(*route < it->first)) return false;
+    if (it->second.reading) continue;
+    if (route == nullptr && it == p.held.begin()) return false;
+    drop_held(p, it);
+    return true;
+  }
+  return false;
+}
+
+// Keeps the queue within its bound: what is wanted last goes.
+void trim_queue(Pool& p) {
+  while (p.queue.size() > kReadAheadQueue) {
+    p.queue.erase(std::prev(p.queue.end()));
+    ++p.stats.dropped;
+  }
 }
 
 // Whether a worker could take the next job now.
 bool can_start(Pool& p) {
-  if (p.queue.empty()) return false;
+  if (p.queue.empty() || p.pausing) return false;
   if (p.held.size() < kReadAheadListings) return true;
-  std::uint64_t next = std::prev(p.queue.end())->first;
-  for (const auto& [path, h] : p.held) {
-    if (!h.reading && h.seq < next) return true;
+  const Route& next = p.queue.begin()->first;
+  for (auto it = p.held.rbegin(); it != p.held.rend(); ++it) {
+    if (!(next < it->first)) return false;
+    if (!it->second.reading) return true;
+  }
+  return false;
+}
+
+// Queues the subdirectories of `listing` at `route`, to be opened relative
+// to `dir`.
+void queue_below(Pool& p, const Route& route, const Listing& listing,
+                 const std::shared_ptr<OpenDir>& dir, dev_t dev) {
+  for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
+    const Entry& e = listing.entries[i];
+    if ((e.attrib & dos::FA_DIREC) == 0) continue;
+    Route r = route;
+    r.push_back(i);
+    Job job;
+    job.parent = dir;
+    job.name = listing.host(e);
+    job.path = listing.host_path;
+    if (job.path.empty() || job.path.back() != '/') job.path += '/';
+    job.path += job.name;
+    job.dev = dev;
+    p.queue.emplace(std::move(r), std::move(job));
+  }
+  trim_queue(p);
+}
+
+bool has_subdirs(const Listing& l) {
+  for (const Entry& e : l.entries) {
+    if (e.attrib & dos::FA_DIREC) return true;
   }
   return false;
 }
@@ -106,28 +169,46 @@ void work(Pool* p) {
       p->work.wait(lock);
       continue;
     }
-    auto top = std::prev(p->queue.end());
-    if (p->held.size() >= kReadAheadListings && !evict_below(*p, top->first)) {
+    auto top = p->queue.begin();
+    if (p->held.size() >= kReadAheadListings && !evict_after(*p, &top->first)) {
       p->work.wait(lock);
       continue;
     }
-    std::uint64_t seq = top->first;
+    Route route = top->first;
     Job job = std::move(top->second);
     p->queue.erase(top);
-    p->queued.erase(job.path);
-    Held& h = p->held[job.path];
+    if (p->held.count(route) != 0) {
+      // An earlier reading of it, thrown away, has not ended yet.
+      ++p->stats.dropped;
+      continue;
+    }
+    Held& h = p->held[route];
     h = Held{};
-    h.seq = seq;
+    h.path = job.path;
     ++p->reading;
     note_peaks(*p);
     lock.unlock();
     DosStats counts;
-    auto listing = read_directory(job.path, job.dev, &counts);
+    int fd = -1;
+    auto listing =
+        read_directory_at(job.parent->fd, job.name.c_str(), std::move(job.path),
+                          job.dev, &fd, &counts);
+    job.parent.reset();
+    // Kept open for its subdirectories while the budget allows; past it
+    // they are read by the walk when it gets there.
+    std::shared_ptr<OpenDir> dir;
+    if (fd >= 0) {
+      if (listing && has_subdirs(*listing) && open_dirs < p->descriptors) {
+        dir = std::make_shared<OpenDir>(fd);
+      } else {
+        ::close(fd);
+      }
+    }
     lock.lock();
     --p->reading;
     ++p->stats.read;
     // Others only mark a directory being read; it is still here.
-    auto it = p->held.find(job.path);
+    auto it = p->held.find(route);
     if (it->second.discard) {
       p->held.erase(it);
       ++p->stats.dropped;
@@ -136,12 +217,14 @@ void work(Pool* p) {
       it->second.counts = counts;
       it->second.listing = std::move(listing);
       p->ready_entries += it->second.entries();
-      while (p->ready_entries > kReadAheadEntries &&
-             evict_below(*p, ~std::uint64_t(0))) {
+      if (dir) queue_below(*p, route, *it->second.listing, dir, job.dev);
+      while (p->ready_entries > kReadAheadEntries && evict_after(*p, nullptr)) {
       }
       note_peaks(*p);
     }
+    dir.reset();  // closed here if nothing was queued below it
     p->done.notify_all();
+    p->work.notify_all();
   }
 }
 
@@ -183,6 +266,15 @@ void after_fork_child() {
 
 void at_exit() { stop_read_ahead(); }
 
+// The directories the pool may hold open: a quarter of what the process
+// may open, so that the walk, the catalog and the archives keep theirs.
+std::size_t descriptor_budget() {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 16;
+  rlim_t n = limit.rlim_cur == RLIM_INFINITY ? 4096 : limit.rlim_cur;
+  return std::size_t(std::min<rlim_t>(n / 4, 256));
+}
+
 // Starts the workers if there are none. Called with the lock held.
 bool started(Pool& p) {
   if (p.disabled || p.stopping) return false;
@@ -190,6 +282,7 @@ bool started(Pool& p) {
   if (p.workers < 0) p.workers = worker_count(p);
   const int count = p.workers;
   if (count <= 0) return false;
+  p.descriptors = descriptor_budget();
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -206,6 +299,24 @@ bool started(Pool& p) {
   return true;
 }
 
+// Drops what comes before `route` in the walk's order.
+void pass_to(Pool& p, const Route& route) {
+  while (!p.queue.empty() && p.queue.begin()->first < route) {
+    p.queue.erase(p.queue.begin());
+    ++p.stats.dropped;
+  }
+  for (auto it = p.held.begin(); it != p.held.end() && it->first < route;) {
+    if (it->second.reading) {
+      it->second.discard = true;
+      ++it;
+    } else {
+      auto next = std::next(it);
+      drop_held(p, it);
+      it = next;
+    }
+  }
+}
+
 }  // namespace
 
 bool read_ahead_on() {
@@ -213,38 +324,20 @@ bool read_ahead_on() {
   return started(*pool);
 }
 
-void read_ahead(std::vector<std::string> paths, dev_t drive_dev) {
-  Pool& p = *pool;
-  std::lock_guard<std::mutex> lock(p.mu);
-  if (!started(p)) return;
-  for (std::size_t i = paths.size(); i-- > 0;) {
-    std::string& path = paths[i];
-    if (p.held.count(path) != 0) continue;
-    unqueue(p, path);  // if queued, it is wanted sooner now
-    std::uint64_t seq = ++p.next_seq;
-    p.queued.emplace(path, seq);
-    p.queue.emplace(seq, Job{std::move(path), drive_dev});
-  }
-  while (p.queue.size() > kReadAheadQueue) {
-    p.queued.erase(p.queue.begin()->second.path);
-    p.queue.erase(p.queue.begin());
-    ++p.stats.dropped;
-  }
-  p.work.notify_all();
-}
-
-std::shared_ptr<const Listing> take_read_ahead(const std::string& path,
+std::shared_ptr<const Listing> take_read_ahead(const Route& route,
                                                DosStats* counts) {
   Pool& p = *pool;
   std::unique_lock<std::mutex> lock(p.mu);
-  if (unqueue(p, path)) {
+  pass_to(p, route);
+  if (p.queue.erase(route) != 0) {
     ++p.stats.dropped;
+    p.work.notify_all();
     return nullptr;
   }
-  auto it = p.held.find(path);
+  auto it = p.held.find(route);
   while (it != p.held.end() && it->second.reading && !it->second.discard) {
     p.done.wait(lock);
-    it = p.held.find(path);
+    it = p.held.find(route);
   }
   if (it == p.held.end() || it->second.discard) return nullptr;
   p.ready_entries -= it->second.entries();
@@ -255,17 +348,53 @@ std::shared_ptr<const Listing> take_read_ahead(const std::string& path,
   return listing;
 }
 
-void forget_read_ahead(const std::string& path) {
+void read_ahead_below(const Route& route, const Listing& listing, int dir_fd,
+                      dev_t drive_dev) {
   Pool& p = *pool;
   std::lock_guard<std::mutex> lock(p.mu);
-  unqueue(p, path);
-  auto it = p.held.find(path);
-  if (it == p.held.end()) return;
-  if (it->second.reading) {
-    it->second.discard = true;
-  } else {
-    p.ready_entries -= it->second.entries();
-    p.held.erase(it);
+  if (!started(p)) return;
+  pass_to(p, route);
+  for (auto it = p.queue.upper_bound(route);
+       it != p.queue.end() && below(it->first, route);) {
+    it = p.queue.erase(it);
+  }
+  for (auto it = p.held.upper_bound(route);
+       it != p.held.end() && below(it->first, route);) {
+    if (it->second.reading) {
+      it->second.discard = true;
+      ++it;
+    } else {
+      auto next = std::next(it);
+      drop_held(p, it);
+      it = next;
+    }
+  }
+  if (!has_subdirs(listing) || open_dirs >= p.descriptors) return;
+  // A copy of the walk's descriptor: the walk closes its own when it moves.
+  int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  queue_below(p, route, listing, std::make_shared<OpenDir>(fd), drive_dev);
+  note_peaks(p);
+  p.work.notify_all();
+}
+
+void forget_read_ahead(const std::string& host_path) {
+  Pool& p = *pool;
+  std::lock_guard<std::mutex> lock(p.mu);
+  for (auto it = p.queue.begin(); it != p.queue.end();) {
+    it = it->second.path == host_path ? p.queue.erase(it) : std::next(it);
+  }
+  for (auto it = p.held.begin(); it != p.held.end();) {
+    if (it->second.path != host_path) {
+      ++it;
+    } else if (it->second.reading) {
+      it->second.discard = true;
+      ++it;
+    } else {
+      auto next = std::next(it);
+      drop_held(p, it);
+      it = next;
+    }
   }
 }
 
@@ -273,7 +402,6 @@ void forget_all_read_ahead() {
   Pool& p = *pool;
   std::lock_guard<std::mutex> lock(p.mu);
   p.queue.clear();
-  p.queued.clear();
   for (auto it = p.held.begin(); it != p.held.end();) {
     if (it->second.reading) {
       it->second.discard = true;
@@ -298,7 +426,6 @@ void stop_read_ahead() {
   for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(p.mu);
   p.queue.clear();
-  p.queued.clear();
   p.held.clear();
   p.reading = p.ready_entries = 0;
   p.stopping = false;

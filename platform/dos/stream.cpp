@@ -101,13 +101,15 @@ FILE* fopen(const char* path, const char* mode) {
   Target t;
   if (!resolve_target(path, &t)) return nullptr;
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;
+  DirFd dir = open_dir(t.dir);
+  if (!dir) return nullptr;
   struct stat st;
   int fd;
   if (t.exists) {
     // Truncated only once it is known to be a regular file that its owner
     // may write: a read-only file is not emptied, even for root. A link is
     // never written through, whatever it points to.
-    fd = open_regular(t.host, O_WRONLY | O_NOFOLLOW, &st);
+    fd = open_regular(dir.get(), t.name, O_WRONLY | O_NOFOLLOW, &st);
     if (fd >= 0 && ((st.st_mode & S_IWUSR) == 0 || ::ftruncate(fd, 0) != 0)) {
       ::close(fd);
       fd = -1;
@@ -115,9 +117,10 @@ FILE* fopen(const char* path, const char* mode) {
   } else {
     // A name that matched no alias is made new; an unlisted host entry of
     // that name (a FIFO, a device, a dangling link) is never opened.
-    fd = open_regular(t.host, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &st);
+    fd = open_regular(dir.get(), t.name,
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &st);
   }
-  forget_listing(t.dir_host);
+  forget_listing(t.dir_key);
   if (fd < 0) return nullptr;
   static bool registered = false;
   if (!registered) {

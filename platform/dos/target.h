@@ -2,6 +2,8 @@
 // rename a file: a listed entry, or a new name in an existing directory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -11,9 +13,9 @@ namespace w16::dosfs {
 
 struct Target {
   DirRef dir;
-  std::string dir_host;  // host path of the directory
-  std::string host;      // host path of the entry (new or listed)
-  bool exists = false;   // a listed entry matched the name
+  std::string dir_key;  // host path of the directory: the listing's key
+  std::string name;     // host name of the entry in it (new or listed)
+  bool exists = false;  // a listed entry matched the name
   std::uint8_t attrib = 0;
 };
 
@@ -22,8 +24,9 @@ struct Target {
 // must then be a valid 8.3 name. Returns false otherwise.
 bool resolve_target(const char* path, Target* out);
 
-// Opens a host file without blocking and keeps it only if it is a regular
-// file. Returns the descriptor, or -1.
-int open_regular(const std::string& host, int flags, struct stat* st);
+// Opens the file `name` of the directory open as `dir_fd` without blocking
+// and keeps it only if it is a regular file. Returns the descriptor, or -1.
+int open_regular(int dir_fd, const std::string& name, int flags,
+                 struct stat* st);
 
 }  // namespace w16::dosfs
