@@ -30,6 +30,8 @@ struct Drive {
   std::string root;
   dev_t dev = 0;
   std::vector<Component> cwd;
+  std::string cwd_key;  // host_path of cwd, kept as cwd changes
+  Route cwd_route;      // route_of cwd, likewise
   // The root and the directories of the current path held open (held[i]
   // is the directory i + 1 steps below the root, -1 where given up), so
   // that the walk lists, checks and moves one step down or up relative to
@@ -166,6 +168,19 @@ bool start_of(const char* path, DirRef* dir, const char** rest) {
   return true;
 }
 
+// Makes `path` the drive's current directory (its descriptors are the
+// caller's business).
+void set_cwd(Drive& d, int drive, std::vector<Component> path) {
+  d.cwd = std::move(path);
+  d.cwd_key = d.root;
+  d.cwd_route.assign(1, std::uint32_t(drive));
+  for (const Component& c : d.cwd) {
+    if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
+    d.cwd_key += c.host;
+    d.cwd_route.push_back(c.index);
+  }
+}
+
 // The length of the path that `a` and `b` share from the root.
 std::size_t common_length(const std::vector<Component>& a,
                           const std::vector<Component>& b) {
@@ -299,17 +314,28 @@ Route route_of(const DirRef& dir) {
   return r;
 }
 
+bool cwd_is_root(int drive) {
+  return !mapped(drive) || drives[drive].cwd.empty();
+}
+
+std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup) {
+  if (!mapped(drive)) return nullptr;
+  Drive& d = drives[drive];
+  if (lookup) {
+    if (auto live = live_listing(d.cwd_key)) return live;
+  }
+  int fd = level_fd(d, d.cwd.size());
+  if (fd < 0) return nullptr;
+  return get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
+}
+
 std::shared_ptr<const Listing> listing_of(const DirRef& dir, bool lookup) {
   if (!mapped(dir.drive)) return nullptr;
   Drive& d = drives[dir.drive];
+  if (same_path(dir.path, d.cwd)) return cwd_listing(dir.drive, lookup);
   std::string path = host_path(dir);
   if (lookup) {
     if (auto live = live_listing(path)) return live;
-  }
-  if (same_path(dir.path, d.cwd)) {
-    int fd = level_fd(d, d.cwd.size());
-    if (fd < 0) return nullptr;
-    return get_listing(path, d.dev, fd, &d.fd_at_start, lookup, route_of(dir));
   }
   DirFd fd = open_dir(dir);
   if (!fd) return nullptr;
@@ -379,6 +405,7 @@ bool map_drive(char letter, const std::string& host_directory,
   dosfs::drives[n].mapped = true;
   dosfs::drives[n].root = real;
   dosfs::drives[n].dev = st.st_dev;
+  dosfs::set_cwd(dosfs::drives[n], n, {});
   if (!dosfs::drive_chosen) {
     dosfs::current_drive = 3;
     if (!dosfs::mapped(3)) {
@@ -432,6 +459,39 @@ char* getcwd(char* buffer, int length) {
 int chdir(const char* path) {
   using namespace w16::dosfs;
   if (path == nullptr || *path == 0) return -1;
+  if (std::strpbrk(path, "\\/:") == nullptr && std::strcmp(path, ".") != 0) {
+    // One step down or up from the current directory: the walk's moves.
+    if (!mapped(current_drive)) return -1;
+    Drive& d = drives[current_drive];
+    if (std::strcmp(path, "..") == 0) {
+      if (d.cwd.empty()) return -1;
+      drop_from(d, d.cwd.size() - 1);
+      d.cwd.pop_back();
+      d.cwd_route.pop_back();
+      d.cwd_key.resize(d.cwd.empty() ? d.root.size() : d.cwd_key.rfind('/'));
+      d.fd_at_start = false;
+      return 0;
+    }
+    auto listing = cwd_listing(current_drive, true);
+    const Entry* e = listing ? listing->find(path) : nullptr;
+    if (e == nullptr || (e->attrib & FA_DIREC) == 0) return -1;
+    int parent = level_fd(d, d.cwd.size());
+    if (parent < 0) return -1;
+    char alias[13];
+    alias_of(*e, alias);
+    Component c{listing->host(*e), alias,
+                std::uint32_t(e - listing->entries.data()), e->flags};
+    int fd = enter(parent, c);
+    if (fd < 0) return -1;
+    d.held.push_back(fd);
+    if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
+    d.cwd_key += c.host;
+    d.cwd_route.push_back(c.index);
+    d.cwd.push_back(std::move(c));
+    d.fd_at_start = true;
+    trim_held(d);
+    return 0;
+  }
   DirRef dir;
   if (!resolve_dir(path, &dir)) return -1;
   Drive& d = drives[dir.drive];
@@ -440,7 +500,7 @@ int chdir(const char* path) {
   if (common == dir.path.size()) {
     // Up: what is left is held, or opened again when needed.
     drop_from(d, common);
-    d.cwd = std::move(dir.path);
+    set_cwd(d, dir.drive, std::move(dir.path));
     d.fd_at_start = false;
     return 0;
   }
@@ -460,7 +520,7 @@ int chdir(const char* path) {
   }
   drop_from(d, common);
   d.held.insert(d.held.end(), opened.begin(), opened.end());
-  d.cwd = std::move(dir.path);
+  set_cwd(d, dir.drive, std::move(dir.path));
   d.fd_at_start = true;
   trim_held(d);
   return 0;

@@ -64,6 +64,11 @@ DirFd open_dir(const DirRef& dir);
 // again: a given-up directory is opened again from its parent when needed.
 int open_at(int at, const char* name, int flags, mode_t mode = 0);
 
+// The listing of a drive's current directory, or nullptr; `lookup` as
+// for get_listing.
+std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup = false);
+// Whether a drive's current directory is its root.
+bool cwd_is_root(int drive);
 // The listing of a directory, or nullptr; `lookup` as for get_listing.
 std::shared_ptr<const Listing> listing_of(const DirRef& dir,
                                           bool lookup = false);

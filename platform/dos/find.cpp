@@ -124,12 +124,28 @@ int findfirst(const char* pattern, find_record* record, int attrib) {
   using namespace w16::dosfs;
   if (pattern == nullptr || record == nullptr) return ENOFILE;
   std::memset(record, 0, sizeof *record);
-  DirRef dir;
-  std::string last;
-  if (!resolve_parent(pattern, &dir, &last)) return ENOFILE;
   char field[11];
-  if (!to_field_form(last, field)) return ENOFILE;
-  auto listing = listing_of(dir);
+  std::shared_ptr<const Listing> listing;
+  int drive;
+  bool is_root;
+  if (std::strpbrk(pattern, "\\/:") == nullptr) {
+    // A pattern in the current directory: the walk's searches.
+    if (std::strcmp(pattern, ".") == 0 || std::strcmp(pattern, "..") == 0 ||
+        !to_field_form(pattern, field)) {
+      return ENOFILE;
+    }
+    drive = dos::getdisk();
+    listing = cwd_listing(drive);
+    is_root = cwd_is_root(drive);
+  } else {
+    DirRef dir;
+    std::string last;
+    if (!resolve_parent(pattern, &dir, &last)) return ENOFILE;
+    if (!to_field_form(last, field)) return ENOFILE;
+    listing = listing_of(dir);
+    drive = dir.drive;
+    is_root = dir.path.empty();
+  }
   if (!listing) return ENOFILE;
   std::uint16_t n;
   if (!free_slots.empty()) {
@@ -141,9 +157,9 @@ int findfirst(const char* pattern, find_record* record, int attrib) {
     slots.emplace_back();
   }
   Slot& slot = slots[n];
-  slot.is_root = dir.path.empty();
+  slot.is_root = is_root;
   slot.listing = std::move(listing);
-  put<std::uint8_t>(record, kDriveAt, std::uint8_t(dir.drive));
+  put<std::uint8_t>(record, kDriveAt, std::uint8_t(drive));
   put<std::uint8_t>(record, kMaskAt, std::uint8_t(attrib));
   std::memcpy(record->reserved + kPatternAt, field, 11);
   put<std::uint16_t>(record, kSlotAt, n);

@@ -297,7 +297,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
     listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
                            dir_fd, at_start, &counts);
     // A walk enters its subdirectories next, in this order.
-    if (ahead && listing) read_ahead_below(route, *listing, dir_fd, drive_dev);
+    if (ahead && listing) read_ahead_below(route, listing, dir_fd, drive_dev);
   }
   dos_stats().listings_read += counts.listings_read;
   dos_stats().entry_stats += counts.entry_stats;

@@ -32,6 +32,36 @@ namespace {
 
 std::atomic<std::size_t> open_dirs{0};
 
+constexpr std::size_t kRoomBatch = 32;
+
+// Takes the pool's lock, trying a while before sleeping on it: it is held
+// only for moments, and a thread put to sleep costs a wake-up that takes
+// far longer (on a virtual machine, several microseconds each way).
+void acquire(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 2000; ++i) {
+    if (lock.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  lock.lock();
+}
+
+// The workers take the lock without ever sleeping on it, so that the walk,
+// when it lets go of the lock, has no one to wake.
+void acquire_busy(std::unique_lock<std::mutex>& lock) {
+  for (int i = 1;; ++i) {
+    if (lock.try_lock()) return;
+    if (i % 1024 == 0) {
+      sched_yield();
+    } else {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+}
+
 // A directory held open while subdirectories of it wait to be read.
 struct OpenDir {
   explicit OpenDir(int descriptor) : fd(descriptor) { ++open_dirs; }
@@ -44,12 +74,25 @@ struct OpenDir {
   int fd;
 };
 
-struct Job {
-  std::shared_ptr<OpenDir> parent;
-  std::string name;  // in the parent
-  std::string path;  // the host path: the listing's cache key
+// The subdirectories of one listing still to be read, in order: the
+// queue holds one of these per listing rather than one job per
+// subdirectory, so it costs no memory per waiting directory.
+struct Cursor {
+  std::shared_ptr<const Listing> listing;
+  std::shared_ptr<OpenDir> dir;  // the listing's directory
+  std::size_t parent_depth = 0;  // the listing's route is the key less one
   dev_t dev = 0;
 };
+
+// The index of the first subdirectory of `l` at or after `from`, or the
+// entry count when there is none.
+std::uint32_t next_subdir(const Listing& l, std::uint32_t from) {
+  while (from < l.entries.size() &&
+         (l.entries[from].attrib & dos::FA_DIREC) == 0) {
+    ++from;
+  }
+  return from;
+}
 
 // A directory taken by a worker: being read, then ready.
 struct Held {
@@ -70,16 +113,21 @@ struct Pool {
   std::mutex mu;
   std::condition_variable work;  // a job queued, room made, or stopping
   std::condition_variable done;  // a reading ended
-  // Both in the walk's order: the first job is read next.
-  std::map<Route, Job> queue;
+  // Both in the walk's order: each cursor is keyed by the route of its
+  // next subdirectory, and the first of them is read next.
+  std::map<Route, Cursor> queue;
   std::map<Route, Held> held;
   std::size_t reading = 0, ready_entries = 0;
   std::size_t descriptors = 0;  // most directories held open; settled once
   bool stopping = false;
-  bool pausing = false;   // a fork is waiting for the readings to end
-  bool disabled = false;  // in a child process after fork
+  bool taking = false;       // the walk waits for a reading to end
+  int idle = 0;              // workers waiting for work
+  int waiting_for_room = 0;  // of them, those waiting for the walk to take
+  bool pausing = false;      // a fork is waiting for the readings to end
+  bool disabled = false;     // in a child process after fork
   int wanted = -1;
-  int workers = -1;  // how many to start, settled at first use
+  int workers = -1;                  // how many to start, settled at first use
+  std::atomic<bool> running{false};  // the workers are up
   std::vector<std::thread> threads;
   ReadAheadStats stats;
 };
@@ -99,59 +147,51 @@ void drop_held(Pool& p, std::map<Route, Held>::iterator it) {
   ++p.stats.dropped;
 }
 
-// Drops the ready listing wanted last if it is wanted after `route`; the
-// one wanted first is never dropped for its size.
-bool evict_after(Pool& p, const Route* route) {
-  for (auto it = p.held.end(); it != p.held.begin();) {
-    --it;
-    if (route != nullptr && !(*route < it->first)) return false;
-    if (it->second.reading) continue;
-    if (route == nullptr && it == p.held.begin()) return false;
-    drop_held(p, it);
-    return true;
-  }
-  return false;
+// Moves the cursor at `it` on to its next subdirectory after `after`
+// (its key's last index when omitted), or drops it when there is none.
+void advance(Pool& p, std::map<Route, Cursor>::iterator it,
+             std::uint32_t after) {
+  auto node = p.queue.extract(it);
+  std::uint32_t next = next_subdir(*node.mapped().listing, after + 1);
+  if (next >= node.mapped().listing->entries.size()) return;
+  node.key().back() = next;
+  p.queue.insert(std::move(node));
 }
 
-// Keeps the queue within its bound: what is wanted last goes.
-void trim_queue(Pool& p) {
-  while (p.queue.size() > kReadAheadQueue) {
-    p.queue.erase(std::prev(p.queue.end()));
-    ++p.stats.dropped;
+// Whether a worker may read the job at `next` now: while the held listings
+// are within their bounds, and beyond them the one the walk needs first
+// (whatever its size). Nothing read is dropped for room: the walk frees
+// room as it takes what it needs, in its order, and a directory found late
+// is still read long before the walk gets to it.
+bool may_start(const Pool& p, const Route& next) {
+  if (p.held.size() < kReadAheadListings &&
+      p.ready_entries < kReadAheadEntries) {
+    return true;
   }
+  return p.held.empty() || next < p.held.begin()->first;
 }
 
 // Whether a worker could take the next job now.
 bool can_start(Pool& p) {
   if (p.queue.empty() || p.pausing) return false;
-  if (p.held.size() < kReadAheadListings) return true;
-  const Route& next = p.queue.begin()->first;
-  for (auto it = p.held.rbegin(); it != p.held.rend(); ++it) {
-    if (!(next < it->first)) return false;
-    if (!it->second.reading) return true;
-  }
-  return false;
+  return may_start(p, p.queue.begin()->first);
 }
 
-// Queues the subdirectories of `listing` at `route`, to be opened relative
-// to `dir`.
-void queue_below(Pool& p, const Route& route, const Listing& listing,
-                 const std::shared_ptr<OpenDir>& dir, dev_t dev) {
-  for (std::uint32_t i = 0; i < listing.entries.size(); ++i) {
-    const Entry& e = listing.entries[i];
-    if ((e.attrib & dos::FA_DIREC) == 0) continue;
-    Route r = route;
-    r.push_back(i);
-    Job job;
-    job.parent = dir;
-    job.name = listing.host(e);
-    job.path = listing.host_path;
-    if (job.path.empty() || job.path.back() != '/') job.path += '/';
-    job.path += job.name;
-    job.dev = dev;
-    p.queue.emplace(std::move(r), std::move(job));
-  }
-  trim_queue(p);
+// Queues the subdirectories of `listing` at `route`, opened relative to
+// `dir`; wakes the workers.
+void queue_below(Pool& p, const Route& route,
+                 std::shared_ptr<const Listing> listing,
+                 std::shared_ptr<OpenDir> dir, dev_t dev) {
+  std::uint32_t first = next_subdir(*listing, 0);
+  if (first >= listing->entries.size()) return;
+  Route key = route;
+  key.push_back(first);
+  Cursor c;
+  c.listing = std::move(listing);
+  c.dir = std::move(dir);
+  c.parent_depth = route.size();
+  c.dev = dev;
+  p.queue.insert_or_assign(std::move(key), std::move(c));
 }
 
 bool has_subdirs(const Listing& l) {
@@ -162,21 +202,32 @@ bool has_subdirs(const Listing& l) {
 }
 
 void work(Pool* p) {
-  std::unique_lock<std::mutex> lock(p->mu);
+  pthread_setname_np(pthread_self(), "read-ahead");
+  std::unique_lock<std::mutex> lock(p->mu, std::defer_lock);
+  acquire_busy(lock);
   for (;;) {
     if (p->stopping) return;
     if (p->queue.empty() || p->pausing) {
+      ++p->idle;
       p->work.wait(lock);
+      --p->idle;
+      continue;
+    }
+    if (!may_start(*p, p->queue.begin()->first)) {
+      // Woken when the walk takes a listing.
+      ++p->idle;
+      ++p->waiting_for_room;
+      p->work.wait(lock);
+      --p->waiting_for_room;
+      --p->idle;
       continue;
     }
     auto top = p->queue.begin();
-    if (p->held.size() >= kReadAheadListings && !evict_after(*p, &top->first)) {
-      p->work.wait(lock);
-      continue;
-    }
     Route route = top->first;
-    Job job = std::move(top->second);
-    p->queue.erase(top);
+    std::shared_ptr<const Listing> parent_listing = top->second.listing;
+    std::shared_ptr<OpenDir> parent = top->second.dir;
+    dev_t dev = top->second.dev;
+    advance(*p, top, route.back());
     if (p->held.count(route) != 0) {
       // An earlier reading of it, thrown away, has not ended yet.
       ++p->stats.dropped;
@@ -184,16 +235,22 @@ void work(Pool* p) {
     }
     Held& h = p->held[route];
     h = Held{};
-    h.path = job.path;
     ++p->reading;
     note_peaks(*p);
     lock.unlock();
+    // Everything from here to the end of the reading is done without the
+    // lock, the path too (it is only the listing's key).
+    const char* name =
+        parent_listing->host(parent_listing->entries[route.back()]);
+    std::string path = parent_listing->host_path;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += name;
     DosStats counts;
     int fd = -1;
-    auto listing =
-        read_directory_at(job.parent->fd, job.name.c_str(), std::move(job.path),
-                          job.dev, &fd, &counts);
-    job.parent.reset();
+    std::shared_ptr<const Listing> listing =
+        read_directory_at(parent->fd, name, path, dev, &fd, &counts);
+    parent.reset();
+    parent_listing.reset();
     // Kept open for its subdirectories while the budget allows; past it
     // they are read by the walk when it gets there.
     std::shared_ptr<OpenDir> dir;
@@ -204,9 +261,10 @@ void work(Pool* p) {
         ::close(fd);
       }
     }
-    lock.lock();
+    acquire_busy(lock);
     --p->reading;
     ++p->stats.read;
+    bool queued = false;
     // Others only mark a directory being read; it is still here.
     auto it = p->held.find(route);
     if (it->second.discard) {
@@ -214,17 +272,24 @@ void work(Pool* p) {
       ++p->stats.dropped;
     } else {
       it->second.reading = false;
+      it->second.path = std::move(path);
       it->second.counts = counts;
       it->second.listing = std::move(listing);
       p->ready_entries += it->second.entries();
-      if (dir) queue_below(*p, route, *it->second.listing, dir, job.dev);
-      while (p->ready_entries > kReadAheadEntries && evict_after(*p, nullptr)) {
+      if (dir) {
+        queue_below(*p, route, it->second.listing, std::move(dir), dev);
+        queued = true;
       }
       note_peaks(*p);
     }
-    dir.reset();  // closed here if nothing was queued below it
-    p->done.notify_all();
-    p->work.notify_all();
+    // Wake-ups and a last close outside the lock: each is a system call.
+    bool wake_walk = p->taking || p->pausing;
+    bool wake_workers = queued && p->idle > 0;
+    lock.unlock();
+    if (wake_walk) p->done.notify_all();
+    if (wake_workers) p->work.notify_all();
+    dir.reset();  // a thrown-away reading's directory
+    acquire_busy(lock);
   }
 }
 
@@ -240,7 +305,7 @@ int worker_count(const Pool& p) {
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
     cores = unsigned(CPU_COUNT(&allowed));
   }
-  return cores < 3 ? 0 : int(std::min(3u, cores - 1));
+  return cores < 3 ? 0 : int(std::min(4u, cores - 1));
 }
 
 // A fork waits for the readings under way to end, so that no worker is in
@@ -296,14 +361,24 @@ bool started(Pool& p) {
   pthread_sigmask(SIG_SETMASK, &all, &old);
   for (int i = 0; i < count; ++i) p.threads.emplace_back(work, &p);
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  p.running = true;
   return true;
 }
 
-// Drops what comes before `route` in the walk's order.
+// Drops what comes before `route` in the walk's order. A cursor of a
+// directory above `route` moves on past the subdirectory that the walk is
+// in.
 void pass_to(Pool& p, const Route& route) {
   while (!p.queue.empty() && p.queue.begin()->first < route) {
-    p.queue.erase(p.queue.begin());
-    ++p.stats.dropped;
+    auto it = p.queue.begin();
+    std::size_t depth = it->second.parent_depth;
+    if (route.size() > depth &&
+        std::equal(route.begin(), route.begin() + depth, it->first.begin())) {
+      advance(p, it, route[depth]);
+    } else {
+      p.queue.erase(it);
+      ++p.stats.dropped;
+    }
   }
   for (auto it = p.held.begin(); it != p.held.end() && it->first < route;) {
     if (it->second.reading) {
@@ -320,23 +395,29 @@ void pass_to(Pool& p, const Route& route) {
 }  // namespace
 
 bool read_ahead_on() {
-  std::lock_guard<std::mutex> lock(pool->mu);
-  return started(*pool);
+  Pool* p = pool;
+  if (p->running.load(std::memory_order_acquire)) return true;
+  std::lock_guard<std::mutex> lock(p->mu);
+  return started(*p);
 }
 
 std::shared_ptr<const Listing> take_read_ahead(const Route& route,
                                                DosStats* counts) {
   Pool& p = *pool;
-  std::unique_lock<std::mutex> lock(p.mu);
+  std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
+  acquire(lock);
   pass_to(p, route);
-  if (p.queue.erase(route) != 0) {
+  auto queued = p.queue.find(route);
+  if (queued != p.queue.end()) {
+    advance(p, queued, route.back());
     ++p.stats.dropped;
-    p.work.notify_all();
     return nullptr;
   }
   auto it = p.held.find(route);
   while (it != p.held.end() && it->second.reading && !it->second.discard) {
+    p.taking = true;
     p.done.wait(lock);
+    p.taking = false;
     it = p.held.find(route);
   }
   if (it == p.held.end() || it->second.discard) return nullptr;
@@ -344,14 +425,22 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   auto listing = std::move(it->second.listing);
   *counts = it->second.counts;
   p.held.erase(it);
-  p.work.notify_all();  // room for another
+  // Workers waiting for room are woken once there is room for a few: a
+  // wake-up costs the walk more than the reading of a small directory.
+  bool room = p.waiting_for_room > 0 &&
+              p.held.size() + kRoomBatch <= kReadAheadListings &&
+              p.ready_entries <= kReadAheadEntries / 4 * 3;
+  lock.unlock();
+  if (room) p.work.notify_all();
   return listing;
 }
 
-void read_ahead_below(const Route& route, const Listing& listing, int dir_fd,
+void read_ahead_below(const Route& route,
+                      const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev) {
   Pool& p = *pool;
-  std::lock_guard<std::mutex> lock(p.mu);
+  std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
+  acquire(lock);
   if (!started(p)) return;
   pass_to(p, route);
   for (auto it = p.queue.upper_bound(route);
@@ -369,23 +458,28 @@ void read_ahead_below(const Route& route, const Listing& listing, int dir_fd,
       it = next;
     }
   }
-  if (!has_subdirs(listing) || open_dirs >= p.descriptors) return;
+  if (!has_subdirs(*listing) || open_dirs >= p.descriptors) return;
   // A copy of the walk's descriptor: the walk closes its own when it moves.
   int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return;
   queue_below(p, route, listing, std::make_shared<OpenDir>(fd), drive_dev);
   note_peaks(p);
-  p.work.notify_all();
+  bool wake = p.idle > 0;
+  lock.unlock();
+  if (wake) p.work.notify_all();
 }
 
 void forget_read_ahead(const std::string& host_path) {
   Pool& p = *pool;
   std::lock_guard<std::mutex> lock(p.mu);
-  for (auto it = p.queue.begin(); it != p.queue.end();) {
-    it = it->second.path == host_path ? p.queue.erase(it) : std::next(it);
-  }
+  // The subdirectories of a changed directory are still the ones listed,
+  // each checked when it is taken; the directory itself is read again.
   for (auto it = p.held.begin(); it != p.held.end();) {
-    if (it->second.path != host_path) {
+    if (it->second.reading) {
+      // Its path is not known until it is read.
+      it->second.discard = true;
+      ++it;
+    } else if (it->second.path != host_path) {
       ++it;
     } else if (it->second.reading) {
       it->second.discard = true;
@@ -420,6 +514,7 @@ void stop_read_ahead() {
     std::lock_guard<std::mutex> lock(p.mu);
     if (p.threads.empty()) return;
     p.stopping = true;
+    p.running = false;
     threads.swap(p.threads);
     p.work.notify_all();
   }

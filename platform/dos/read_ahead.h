@@ -15,13 +15,13 @@
 
 namespace w16::dosfs {
 
-// Listings held at once, ready or being read; entries in the ready ones
-// (the one the walk needs next is kept whatever its size); directories
-// waiting to be read. Past these, what the walk needs last is dropped (it
-// is then read when reached), so memory does not grow with the tree.
-constexpr std::size_t kReadAheadListings = 32;
+// Listings held at once, ready or being read, and entries in the ready
+// ones: past these only the directory that the walk needs first is read
+// (whatever its size), so memory does not grow with the tree. Directories
+// waiting to be read cost nothing each: the queue holds the listings they
+// are in.
+constexpr std::size_t kReadAheadListings = 512;
 constexpr std::size_t kReadAheadEntries = 65536;
-constexpr std::size_t kReadAheadQueue = 4096;
 
 // The walk is about to search the directory at `route`: the listing read
 // ahead for it, removed from the held ones, or nullptr when there is none
@@ -37,10 +37,11 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
 // subdirectories are queued to be read in the walk's order; a worker that
 // reads one queues its subdirectories in turn, as far ahead as the limits
 // above allow.
-void read_ahead_below(const Route& route, const Listing& listing, int dir_fd,
+void read_ahead_below(const Route& route,
+                      const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
 // Whether listings are read ahead at all (starting the workers if need
-// be). The workers: min(3, cores - 1) of them, none on one or two cores;
+// be). The workers: min(4, cores - 1) of them, none on one or two cores;
 // the environment variable W16_READ_AHEAD=N sets their number (0: no
 // reading ahead).
 bool read_ahead_on();
