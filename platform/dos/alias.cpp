@@ -167,19 +167,20 @@ bool is_short_name(std::string_view name) {
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names) {
   std::vector<std::string> aliases(sorted_names.size());
-  make_aliases(sorted_names, [&](std::size_t i, std::string_view alias) {
-    aliases[i] = alias;
-  });
+  make_aliases(
+      sorted_names.size(), [&](std::size_t i) { return sorted_names[i]; },
+      [&](std::size_t i, std::string_view alias) { aliases[i] = alias; });
   return aliases;
 }
 
 void make_aliases(
-    const std::vector<std::string_view>& sorted_names,
+    std::size_t count,
+    const std::function<std::string_view(std::size_t)>& sorted_name,
     const std::function<void(std::size_t, std::string_view)>& take) {
-  KeyTable taken(sorted_names.size());
+  KeyTable taken(count);
   std::vector<std::size_t> numbered;
-  for (std::size_t i = 0; i < sorted_names.size(); ++i) {
-    std::string_view name = sorted_names[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string_view name = sorted_name(i);
     if (is_short_name(name)) {
       char alias[12];
       for (std::size_t k = 0; k < name.size(); ++k) alias[k] = upper(name[k]);
@@ -197,7 +198,7 @@ void make_aliases(
   // one basis cost linear time, not quadratic.
   KeyTable next_n(numbered.size());
   for (std::size_t i : numbered) {
-    Basis b = numbered_basis(sorted_names[i]);
+    Basis b = numbered_basis(sorted_name(i));
     char key[12];
     std::memcpy(key, b.base, b.base_len);
     key[b.base_len] = '.';

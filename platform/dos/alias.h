@@ -23,10 +23,13 @@ bool is_short_name(std::string_view name);
 // listed). Every non-empty alias is unique and a valid upper-case 8.3 name.
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names);
-// The same, handing each alias made to `take` with its index (an entry
-// without one is not handed on), so that no string is kept per entry.
+// The same for `count` names, the i-th given by `sorted_name`, handing
+// each alias made to `take` with its index (an entry without one is not
+// handed on), so that nothing is kept per entry but the table of the
+// aliases taken.
 void make_aliases(
-    const std::vector<std::string_view>& sorted_names,
+    std::size_t count,
+    const std::function<std::string_view(std::size_t)>& sorted_name,
     const std::function<void(std::size_t, std::string_view)>& take);
 
 // The 11-byte form of a name or pattern: name padded with spaces to 8, then

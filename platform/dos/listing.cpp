@@ -102,8 +102,8 @@ bool field_less(const Entry& a, const Entry& b) {
 }
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
-// each entry costs its 28 bytes and its name, and while it is read about
-// 50 bytes more for sorting and aliasing, which are freed at the end.
+// each entry costs its 28 bytes, 4 for the alias order and its name, and
+// while it is read about 24 bytes more for the aliases taken.
 std::shared_ptr<const Listing> read_listing(std::string host_path,
                                             dev_t drive_dev,
                                             const struct stat& dir_st,
@@ -120,15 +120,31 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
   listing->stamp_nsec = dir_st.st_mtim.tv_nsec;
   listing->trusted = trusted;
 
-  // Entries as read, their names in the listing's block.
-  std::vector<Entry> read;
+  // Entries as read, their names in the listing's block. A large
+  // directory is counted first, so that neither has to grow (and be
+  // copied at twice its size) while it is read.
+  std::vector<Entry>& read = listing->entries;
   std::string& names = listing->names;
-  bool denied = false;
   alignas(8) thread_local char buffer[64 * 1024];
-  for (;;) {
-    ssize_t got = getdents64(fd, buffer, sizeof buffer);
-    if (got < 0) return nullptr;
-    if (got == 0) break;
+  ssize_t got = getdents64(fd, buffer, sizeof buffer);
+  if (got < 0) return nullptr;
+  if (got > ssize_t(sizeof buffer / 2)) {
+    std::size_t count = 0, bytes = 0;
+    for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
+      for (ssize_t at = 0; at < got;) {
+        auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
+        at += d->d_reclen;
+        ++count;
+        bytes += std::strlen(d->d_name) + 1;
+      }
+    }
+    if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+    read.reserve(count);
+    names.reserve(bytes);
+    got = getdents64(fd, buffer, sizeof buffer);
+  }
+  bool denied = false;
+  for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
     for (ssize_t at = 0; at < got;) {
       auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
       at += d->d_reclen;
@@ -145,37 +161,28 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
       }
     }
   }
+  if (got < 0) return nullptr;
   if (denied) {
     errno = EACCES;
     return nullptr;
   }
-  read.shrink_to_fit();
-  names.shrink_to_fit();
 
-  // Sorted through indexes; each alias goes straight into its entry.
-  std::vector<std::uint32_t> order(read.size());
-  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  // Sorted in place by host name; each alias goes straight into its entry,
+  // and entries that get none are taken out.
   const char* base = names.data();
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::strcmp(base + read[a].name_at, base + read[b].name_at) < 0;
+  std::sort(read.begin(), read.end(), [&](const Entry& a, const Entry& b) {
+    return std::strcmp(base + a.name_at, base + b.name_at) < 0;
   });
-  std::size_t aliased = 0;
-  {
-    std::vector<std::string_view> sorted;
-    sorted.reserve(order.size());
-    for (std::uint32_t i : order) sorted.emplace_back(base + read[i].name_at);
-    for (Entry& e : read) e.field[0] = 0;  // no alias yet
-    make_aliases(sorted, [&](std::size_t k, std::string_view alias) {
-      alias_field(alias, read[order[k]].field);
-      ++aliased;
-    });
-  }
-  listing->entries.reserve(aliased);
-  for (std::uint32_t i : order) {
-    if (read[i].field[0] != 0) listing->entries.push_back(read[i]);
-  }
-  std::vector<Entry>().swap(read);
-  std::vector<std::uint32_t>().swap(order);
+  for (Entry& e : read) e.field[0] = 0;  // no alias yet
+  make_aliases(
+      read.size(),
+      [&](std::size_t k) { return std::string_view(base + read[k].name_at); },
+      [&](std::size_t k, std::string_view alias) {
+        alias_field(alias, read[k].field);
+      });
+  read.erase(std::remove_if(read.begin(), read.end(),
+                            [](const Entry& e) { return e.field[0] == 0; }),
+             read.end());
   const auto& entries = listing->entries;
   listing->by_alias.resize(entries.size());
   for (std::uint32_t i = 0; i < listing->by_alias.size(); ++i) {
