@@ -1,5 +1,7 @@
 // Tests of the drive map, current drive and directories, and path
 // resolution through aliases.
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,51 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
   EXPECT_LE(open_descriptors(), descriptors + 2);
   reset_drives();
   EXPECT_EQ(open_descriptors(), descriptors);
+}
+
+// Out of descriptors halfway down: the ones held higher up are given up,
+// and opened again from their parents when the walk comes back to them.
+TEST_F(DosPathTest, RunningOutOfDescriptorsLosesNoDirectory) {
+  std::string rel;
+  for (int i = 0; i < 30; ++i) {
+    rel += (rel.empty() ? "" : "/") + std::string("level");
+    tree.file(rel + "-file", "x");  // beside the next level
+    tree.dir(rel);
+  }
+  tree.file(rel + "/bottom.txt", "at the bottom");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        set_read_ahead_workers(0);
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64);
+        int in_use = open_descriptors();
+        limit.rlim_cur = rlim_t(in_use + 4);  // far fewer than 30 levels
+        setrlimit(RLIMIT_NOFILE, &limit);
+        int seen = 0;
+        for (int i = 0; i < 30; ++i) {
+          find_record r;
+          for (int rc = dos::findfirst("*.*", &r, 0x16); rc == 0;
+               rc = dos::findnext(&r)) {
+            ++seen;
+          }
+          if (dos::chdir("LEVEL") != 0) std::exit(10 + i);
+        }
+        int h = dos::open("BOTTOM.TXT", dos::OPEN_READ);
+        char text[13] = {};
+        if (h < 0 || dos::read(h, text, 13) != 13) std::exit(3);
+        dos::close(h);
+        for (int i = 0; i < 30; ++i) {
+          if (dos::chdir("..") != 0) std::exit(4);
+          find_record r;  // each level's file is still found where it was
+          if (dos::findfirst("*.*", &r, 0x06) != 0) std::exit(5);
+        }
+        // The root lists the first level and its file; each level below
+        // ".", "..", the next level and its file.
+        std::exit(seen == 2 + 29 * 4 ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
