@@ -490,7 +490,9 @@ TEST_F(TtyTmuxTest, RunEndingWhileMinimisedShowsItsFinishNotice) {
 }
 
 TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
-  start();
+  // The walk of the shared tree takes a fraction of a second; without
+  // reading ahead it lasts long enough for the restore to come during it.
+  start("W16_READ_AHEAD=0");
   tmux_->keys("Enter");
   wait_for_progress();
   tmux_->keys("F9");
@@ -502,9 +504,13 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   tmux_->click(x + 2, y);
   ASSERT_TRUE(wait_for([&] { return tmux_->shows("Total Files"); }))
       << tmux_->screen_text();
-  if (tmux_->shows("RiVizer finished")) GTEST_SKIP() << "the walk was over";
   // The fields are the walk's now: a directory of the tree, no archive.
+  // A walk over before the restore (in its finish pause the catalog's
+  // drive D: is the last directory shown) has nothing to show.
   std::string directory = field_after("Directory ->");
+  if (tmux_->shows("RiVizer finished") || directory.rfind("D:\\", 0) == 0) {
+    GTEST_SKIP() << "the walk was over";
+  }
   EXPECT_EQ(directory.rfind("C:\\DIR", 0), 0u) << tmux_->screen_text();
   EXPECT_EQ(field_after("Zip File  -->"), "_") << tmux_->screen_text();
   EXPECT_EQ(field_after("Arc File  -->"), "_") << tmux_->screen_text();

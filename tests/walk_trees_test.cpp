@@ -257,7 +257,7 @@ TEST_F(WalkTreesTest,
       GTEST_SKIP() << "running as root without setpriv";
     }
     program.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                              "--clear-groups", "--"};
+                        "--clear-groups", "--"};
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(program.home.c_str(), 0777);
     ::chmod(catalog_dir.c_str(), 0777);
