@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <thread>
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
@@ -67,11 +68,13 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   }
   std::uint8_t attrib = 0;
   e->flags = 0;
+  e->dir_kib = 0;
   if (S_ISDIR(st.st_mode)) {
     if (st.st_dev != drive_dev) return false;  // a mount point
     attrib = dos::FA_DIREC;
     e->size = 0;
     if ((st.st_mode & 0555) != 0555) e->flags |= kMaybeClosed;
+    e->dir_kib = std::uint16_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
   } else if (S_ISREG(st.st_mode)) {
     attrib = dos::FA_ARCH;
     e->size =
@@ -100,6 +103,10 @@ void alias_field(std::string_view alias, char out[11]) {
 bool field_less(const Entry& a, const Entry& b) {
   return std::memcmp(a.field, b.field, sizeof a.field) < 0;
 }
+
+// A directory of this many entries has its entries stat-ed on several
+// threads.
+constexpr std::size_t kSplitEntries = 4096;
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
 // each entry costs its 28 bytes, 4 for the alias order and its name, and
@@ -144,6 +151,62 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     got = getdents64(fd, buffer, sizeof buffer);
   }
   bool denied = false;
+  if (read.capacity() >= kSplitEntries) {
+    // A large directory: its names first, then the stats on several
+    // threads, each over a share of them (one thread's turn at it would
+    // keep the walk waiting).
+    std::vector<unsigned char> types;
+    types.reserve(read.capacity());
+    for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
+      for (ssize_t at = 0; at < got;) {
+        auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
+        at += d->d_reclen;
+        const char* name = d->d_name;
+        if (name[0] == '.' &&
+            (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
+          continue;
+        }
+        Entry e{};
+        e.name_at = std::uint32_t(names.size());
+        names.append(name, std::strlen(name) + 1);
+        read.push_back(e);
+        types.push_back(d->d_type);
+      }
+    }
+    if (got < 0) return nullptr;
+    constexpr std::size_t kShares = 4;
+    std::vector<DosStats> share_counts(kShares);
+    std::vector<char> share_denied(kShares, 0);
+    auto describe_share = [&](std::size_t k) {
+      bool no = false;
+      for (std::size_t i = k; i < read.size(); i += kShares) {
+        Entry& e = read[i];
+        std::uint32_t at = e.name_at;
+        if (describe(fd, names.data() + at, types[i], drive_dev, &e, &no,
+                     &share_counts[k])) {
+          e.name_at = at;
+        } else {
+          e.name_at = ~std::uint32_t(0);  // not listed
+        }
+      }
+      share_denied[k] = no;
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t k = 1; k < kShares; ++k) {
+      helpers.emplace_back(describe_share, k);
+    }
+    describe_share(0);
+    for (std::thread& t : helpers) t.join();
+    for (std::size_t k = 0; k < kShares; ++k) {
+      counts->entry_stats += share_counts[k].entry_stats;
+      denied = denied || share_denied[k];
+    }
+    read.erase(std::remove_if(read.begin(), read.end(),
+                              [](const Entry& e) {
+                                return e.name_at == ~std::uint32_t(0);
+                              }),
+               read.end());
+  }
   for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
     for (ssize_t at = 0; at < got;) {
       auto* d = reinterpret_cast<struct dirent64*>(buffer + at);

@@ -24,7 +24,10 @@ struct Entry {
   char field[11];         // the alias in 11-byte form (a valid 8.3 name)
   std::uint8_t attrib;    // FA_* bits
   std::uint8_t flags;     // k* flags above
-  std::uint32_t size;     // bytes; files of 4 GiB or more show 0xFFFFFFFF
+  // Directories: the host's size of the directory itself in KiB (at most
+  // 65535), a hint of how long it takes to read.
+  std::uint16_t dir_kib;
+  std::uint32_t size;  // bytes; files of 4 GiB or more show 0xFFFFFFFF
   std::uint16_t wr_time, wr_date;  // DOS packed time of the last write
 };
 

@@ -33,6 +33,8 @@ namespace {
 std::atomic<std::size_t> open_dirs{0};
 
 constexpr std::size_t kRoomBatch = 32;
+// A directory of this many KiB (some 2,000 entries) or more is read early.
+constexpr std::uint16_t kEarlyKib = 64;
 
 // Takes the pool's lock, trying a while before sleeping on it: it is held
 // only for moments, and a thread put to sleep costs a wake-up that takes
@@ -116,6 +118,9 @@ struct Pool {
   // Both in the walk's order: each cursor is keyed by the route of its
   // next subdirectory, and the first of them is read next.
   std::map<Route, Cursor> queue;
+  // Large directories, read as soon as they are found: one read in the
+  // walk's turn would keep the walk waiting. Keyed by their own route.
+  std::map<Route, Cursor> early;
   std::map<Route, Held> held;
   std::size_t reading = 0, ready_entries = 0;
   std::size_t descriptors = 0;  // most directories held open; settled once
@@ -171,10 +176,17 @@ bool may_start(const Pool& p, const Route& next) {
   return p.held.empty() || next < p.held.begin()->first;
 }
 
+// Whether a large directory may be read early: only within the bounds.
+bool early_room(const Pool& p) {
+  return p.held.size() < kReadAheadListings &&
+         p.ready_entries < kReadAheadEntries;
+}
+
 // Whether a worker could take the next job now.
 bool can_start(Pool& p) {
-  if (p.queue.empty() || p.pausing) return false;
-  return may_start(p, p.queue.begin()->first);
+  if (p.pausing) return false;
+  if (!p.early.empty() && early_room(p)) return true;
+  return !p.queue.empty() && may_start(p, p.queue.begin()->first);
 }
 
 // Queues the subdirectories of `listing` at `route`, opened relative to
@@ -191,6 +203,14 @@ void queue_below(Pool& p, const Route& route,
   c.dir = std::move(dir);
   c.parent_depth = route.size();
   c.dev = dev;
+  for (std::uint32_t i = first; i < c.listing->entries.size(); ++i) {
+    const Entry& e = c.listing->entries[i];
+    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib >= kEarlyKib) {
+      Route r = route;
+      r.push_back(i);
+      p.early.insert_or_assign(std::move(r), c);
+    }
+  }
   p.queue.insert_or_assign(std::move(key), std::move(c));
 }
 
@@ -207,13 +227,14 @@ void work(Pool* p) {
   acquire_busy(lock);
   for (;;) {
     if (p->stopping) return;
-    if (p->queue.empty() || p->pausing) {
+    bool early = !p->early.empty() && early_room(*p);
+    if (!early && (p->queue.empty() || p->pausing)) {
       ++p->idle;
       p->work.wait(lock);
       --p->idle;
       continue;
     }
-    if (!may_start(*p, p->queue.begin()->first)) {
+    if (!early && !may_start(*p, p->queue.begin()->first)) {
       // Woken when the walk takes a listing.
       ++p->idle;
       ++p->waiting_for_room;
@@ -222,17 +243,31 @@ void work(Pool* p) {
       --p->idle;
       continue;
     }
-    auto top = p->queue.begin();
-    Route route = top->first;
-    std::shared_ptr<const Listing> parent_listing = top->second.listing;
-    std::shared_ptr<OpenDir> parent = top->second.dir;
-    dev_t dev = top->second.dev;
-    advance(*p, top, route.back());
-    if (p->held.count(route) != 0) {
-      // An earlier reading of it, thrown away, has not ended yet.
-      ++p->stats.dropped;
+    if (p->pausing) {
+      p->work.wait(lock);
       continue;
     }
+    Route route;
+    std::shared_ptr<const Listing> parent_listing;
+    std::shared_ptr<OpenDir> parent;
+    dev_t dev;
+    if (early) {
+      auto top = p->early.begin();
+      route = top->first;
+      parent_listing = top->second.listing;
+      parent = top->second.dir;
+      dev = top->second.dev;
+      p->early.erase(top);
+    } else {
+      auto top = p->queue.begin();
+      route = top->first;
+      parent_listing = top->second.listing;
+      parent = top->second.dir;
+      dev = top->second.dev;
+      advance(*p, top, route.back());
+    }
+    // Read early, or an earlier reading thrown away has not ended yet.
+    if (p->held.count(route) != 0) continue;
     Held& h = p->held[route];
     h = Held{};
     ++p->reading;
@@ -380,6 +415,9 @@ void pass_to(Pool& p, const Route& route) {
       ++p.stats.dropped;
     }
   }
+  while (!p.early.empty() && p.early.begin()->first < route) {
+    p.early.erase(p.early.begin());
+  }
   for (auto it = p.held.begin(); it != p.held.end() && it->first < route;) {
     if (it->second.reading) {
       it->second.discard = true;
@@ -407,13 +445,14 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
   acquire(lock);
   pass_to(p, route);
+  // Not read yet (not even early): the walk reads it itself.
   auto queued = p.queue.find(route);
-  if (queued != p.queue.end()) {
-    advance(p, queued, route.back());
-    ++p.stats.dropped;
+  if (queued != p.queue.end()) advance(p, queued, route.back());
+  auto it = p.held.find(route);
+  if (it == p.held.end()) {
+    p.early.erase(route);
     return nullptr;
   }
-  auto it = p.held.find(route);
   while (it != p.held.end() && it->second.reading && !it->second.discard) {
     p.taking = true;
     p.done.wait(lock);
@@ -446,6 +485,10 @@ void read_ahead_below(const Route& route,
   for (auto it = p.queue.upper_bound(route);
        it != p.queue.end() && below(it->first, route);) {
     it = p.queue.erase(it);
+  }
+  for (auto it = p.early.upper_bound(route);
+       it != p.early.end() && below(it->first, route);) {
+    it = p.early.erase(it);
   }
   for (auto it = p.held.upper_bound(route);
        it != p.held.end() && below(it->first, route);) {
@@ -496,6 +539,7 @@ void forget_all_read_ahead() {
   Pool& p = *pool;
   std::lock_guard<std::mutex> lock(p.mu);
   p.queue.clear();
+  p.early.clear();
   for (auto it = p.held.begin(); it != p.held.end();) {
     if (it->second.reading) {
       it->second.discard = true;
@@ -521,6 +565,7 @@ void stop_read_ahead() {
   for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(p.mu);
   p.queue.clear();
+  p.early.clear();
   p.held.clear();
   p.reading = p.ready_entries = 0;
   p.stopping = false;

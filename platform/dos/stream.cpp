@@ -1,7 +1,5 @@
 // stream.cpp: the text stream (fopen "w", setvbuf, fputs, fclose), its
 // write-failure hook and the flush of open streams at exit.
-#include "platform/host/write_budget.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +10,9 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos/target.h"
 #include "platform/dos/setup.h"
+#include "platform/dos/target.h"
+#include "platform/host/write_budget.h"
 
 namespace dos {
 

@@ -1,7 +1,5 @@
 // Tests of the text stream: CR LF, full buffering, sticky errors, the
 // write-failure hook and a really full disk.
-#include "platform/host/write_budget.h"
-
 #include <sys/mount.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/test_support.h"
+#include "platform/host/write_budget.h"
 
 namespace w16::dosfs {
 namespace {
