@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,10 +193,16 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
       }
       share_denied[k] = no;
     };
+    // The helpers take no signal: those meant for the program reach its
+    // own thread.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
     std::vector<std::thread> helpers;
     for (std::size_t k = 1; k < kShares; ++k) {
       helpers.emplace_back(describe_share, k);
     }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     describe_share(0);
     for (std::thread& t : helpers) t.join();
     for (std::size_t k = 0; k < kShares; ++k) {
