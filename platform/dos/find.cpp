@@ -40,6 +40,7 @@ void put(find_record* r, int at, T v) {
 }
 
 void free_slot(std::uint16_t n) {
+  if (slots[n].listing) --slots[n].listing->searches;
   slots[n].listing.reset();
   ++slots[n].generation;  // records that still name it find nothing
   free_slots.push_back(n);
@@ -112,6 +113,9 @@ int advance(find_record* r, int end_code) {
 }  // namespace
 
 void forget_searches() {
+  for (Slot& slot : slots) {
+    if (slot.listing) --slot.listing->searches;
+  }
   slots.clear();
   free_slots.clear();
 }
@@ -159,6 +163,7 @@ int findfirst(const char* pattern, find_record* record, int attrib) {
   Slot& slot = slots[n];
   slot.is_root = is_root;
   slot.listing = std::move(listing);
+  ++slot.listing->searches;
   put<std::uint8_t>(record, kDriveAt, std::uint8_t(drive));
   put<std::uint8_t>(record, kMaskAt, std::uint8_t(attrib));
   std::memcpy(record->reserved + kPatternAt, field, 11);

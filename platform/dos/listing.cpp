@@ -322,7 +322,7 @@ void alias_of(const Entry& e, char out[13]) {
 
 std::shared_ptr<const Listing> live_listing(const std::string& host_path) {
   for (const auto& l : cache) {
-    if (l.use_count() > 1 && l->host_path == host_path) return l;
+    if (l->searches > 0 && l->host_path == host_path) return l;
   }
   return nullptr;
 }
@@ -385,7 +385,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   // directory's); of the others only the most recent few are kept.
   std::size_t unheld = 0;
   for (auto it = cache.begin(); it != cache.end();) {
-    if (it->use_count() == 1 && ++unheld > kCachedListings) {
+    if ((*it)->searches == 0 && ++unheld > kCachedListings) {
       it = cache.erase(it);
     } else {
       ++it;

@@ -48,6 +48,9 @@ struct Listing {
   ino_t ino = 0;
   std::int64_t stamp_sec = 0, stamp_nsec = 0;
   bool trusted = false;  // read after the directory's last change stamp
+  // Live searches that hold it (the program's thread alone counts them):
+  // while there are any, names are looked up in it unchecked.
+  mutable int searches = 0;
 
   const char* host(const Entry& e) const { return names.data() + e.name_at; }
   // The entry whose alias is `name` (any case), or nullptr.

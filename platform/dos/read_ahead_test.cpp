@@ -145,6 +145,21 @@ TEST_F(DosReadAheadTest, WalkShowsTheSameTreeAsWithoutWorkers) {
   }
 }
 
+// The workers keep a listing while its subdirectories wait to be read;
+// that is no search, so a name looked up there afterwards is looked up in
+// the directory as it is then.
+TEST_F(DosReadAheadTest, ListingKeptForReadingAheadIsNoLiveSearch) {
+  subdirs("", 3, 1);
+  find_record r;
+  for (int rc = dos::findfirst("*.*", &r, 0x16); rc == 0;
+       rc = dos::findnext(&r)) {
+  }
+  tree.file("new.txt", "made from outside");
+  int h = dos::open("NEW.TXT", dos::OPEN_READ);
+  EXPECT_GE(h, 0);
+  dos::close(h);
+}
+
 TEST_F(DosReadAheadTest, UnchangedDirectoryIsTakenAndCountedOnce) {
   subdirs("", 2, 5);
   EXPECT_EQ(names("*.*").size(), 2u);  // the root: both queued
