@@ -1,12 +1,33 @@
 // name_record.cpp: making, showing and re-casing the 13-byte name records.
 #include "catalog/name_record.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <new>
 
 NameTable member_names(500);
 
 namespace {
 constexpr char kTemplate[13] = "        .   ";
+
+char record_byte(char c) {
+  return static_cast<unsigned char>(c) < 0x20 ? '_' : c;
+}
+}  // namespace
+
+NameTable::NameTable(std::uint32_t room) { grow(room > 0 ? room - 1 : 0); }
+
+NameTable::~NameTable() { std::free(slots_); }
+
+void NameTable::grow(std::uint32_t i) {
+  std::uint64_t room = std::uint64_t{room_} * 2;
+  if (room <= i) room = std::uint64_t{i} + 1;
+  if (room > 0xFFFFFFFFu) room = 0xFFFFFFFFu;
+  void* moved = std::realloc(slots_, room * sizeof(name_record));
+  if (moved == nullptr) throw std::bad_alloc();
+  slots_ = static_cast<name_record*>(moved);
+  room_ = static_cast<std::uint32_t>(room);
 }
 
 void make_name_record(const char* name, char* record) {
@@ -14,12 +35,14 @@ void make_name_record(const char* name, char* record) {
   const char* p = name;
   int part = 0;
   for (; *p != '\0' && *p != '.'; ++p) {
-    if (part < 8) record[part++] = *p;
+    if (part < 8) record[part++] = record_byte(*p);
   }
   if (*p != '.') return;
   ++p;
   // After the first '.', a further '.' is an ordinary character.
-  for (int ext = 0; ext < 3 && p[ext] != '\0'; ++ext) record[9 + ext] = p[ext];
+  for (int ext = 0; ext < 3 && p[ext] != '\0'; ++ext) {
+    record[9 + ext] = record_byte(p[ext]);
+  }
 }
 
 void format_name(const char* record, char* text) {

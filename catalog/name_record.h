@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/dos.h"
 
@@ -14,29 +13,35 @@ struct name_record {
 static_assert(sizeof(name_record) == 13);
 
 // A table of records with room that grows: slot(i) is valid for any i, and
-// keeps every earlier record. Nothing is allocated while the room suffices.
+// keeps every earlier record. Nothing is allocated while the room suffices;
+// it grows by realloc, which moves a large table by remapping its pages
+// rather than copying them, so that growing costs no second copy of it.
+// Throws std::bad_alloc when the room cannot be had.
 class NameTable {
  public:
-  explicit NameTable(std::uint32_t room) : slots_(room) {}
+  explicit NameTable(std::uint32_t room);
+  ~NameTable();
+  NameTable(const NameTable&) = delete;
+  NameTable& operator=(const NameTable&) = delete;
   name_record* slot(std::uint32_t i) {
-    if (i >= slots_.size())
-      slots_.resize(slots_.size() * 2 > i ? slots_.size() * 2 : i + 1);
+    if (i >= room_) grow(i);
     return &slots_[i];
   }
-  name_record* data() { return slots_.data(); }
-  std::uint32_t room() const {
-    return static_cast<std::uint32_t>(slots_.size());
-  }
+  name_record* data() { return slots_; }
+  std::uint32_t room() const { return room_; }
 
  private:
-  std::vector<name_record> slots_;
+  void grow(std::uint32_t i);
+  name_record* slots_ = nullptr;
+  std::uint32_t room_ = 0;
 };
 
 // Member names of the one archive being catalogued (room for 500, grows).
 extern NameTable member_names;
 
 // Turns a bare file name into a record (first 8 characters up to the first
-// '.', then at most 3 after it).
+// '.', then at most 3 after it). A byte below 0x20 is taken as '_', so that
+// a record never holds a line end or another control byte.
 void make_name_record(const char* name, char* record);
 // Writes the display form ("Name.Ext", "Readme.") of a record, zero-
 // terminated, into `text` (at least 13 bytes).

@@ -47,6 +47,9 @@ TEST(NameRecordTest, RecordsAndDisplayForms) {
       {"X.", "X       .   ", "X."},
       {"1ST.DOC", "1ST     .DOC", "1st.Doc"},
       {"\xC9T\xC9.TXT", "\xC9T\xC9     .TXT", "\xC9t\xC9.Txt"},
+      // A control byte (a line end in a member's name) is taken as '_'.
+      {"A\nB.T\rT", "A_B     .T_T", "A_b.T_t"},
+      {"\x1B\x7F\x01", "_\x7F_     .   ", "_\x7F_."},
   };
   for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.name);

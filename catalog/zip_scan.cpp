@@ -1,5 +1,6 @@
-// zip_scan.cpp: finding a ZIP archive's central directory and taking one
-// name record per file header.
+// zip_scan.cpp: finding a ZIP archive's central directory (through the end
+// record, and the ZIP64 end record when its locator is there) and taking one
+// name record per central directory file header.
 #include <cstring>
 
 #include "catalog/archive_scan.h"
@@ -10,13 +11,102 @@ namespace {
 
 constexpr std::uint32_t kTail = 3072;
 constexpr std::uint32_t kWindow = 2048;
-constexpr std::uint32_t kFixed = 46;  // a file header before its name
+constexpr std::uint32_t kFixed = 46;        // a file header before its name
+constexpr std::uint32_t kEndFields = 20;    // end record up to its offset
+constexpr std::uint32_t kLocator = 20;      // ZIP64 end locator
+constexpr std::uint32_t kZip64Fields = 56;  // ZIP64 end record, fixed part
 
 std::uint16_t get16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 std::uint32_t get32(const std::uint8_t* p) {
   return get16(p) | (static_cast<std::uint32_t>(get16(p + 2)) << 16);
+}
+std::uint64_t get64(const std::uint8_t* p) {
+  return get32(p) | (static_cast<std::uint64_t>(get32(p + 4)) << 32);
+}
+// "PK" followed by the bytes a and b: 1 2 a central directory file header,
+// 5 6 the end record, 6 6 the ZIP64 end record, 6 7 its locator.
+bool signature(const std::uint8_t* p, std::uint8_t a, std::uint8_t b) {
+  return p[0] == 'P' && p[1] == 'K' && p[2] == a && p[3] == b;
+}
+
+// The bytes of the latest read into archive_buffer: `count_` bytes of the
+// file from `start_`. Every byte the reader takes comes through here.
+class Reader {
+ public:
+  explicit Reader(ArchiveSource& source) : source_(source) {}
+
+  std::uint32_t fill(std::uint64_t pos, std::uint32_t size) {
+    count_ = source_.read_at(pos, archive_buffer, size);
+    start_ = pos;
+    asked_ = size;
+    return count_;
+  }
+  // Bytes of the file from pos that the latest read holds.
+  std::uint32_t held(std::uint64_t pos) const {
+    if (pos < start_ || pos - start_ >= count_) return 0;
+    return count_ - static_cast<std::uint32_t>(pos - start_);
+  }
+  // The `need` bytes at pos (at most a window), reading a window at pos
+  // when the latest read does not hold them; nullptr when the file does not
+  // have them.
+  const std::uint8_t* at(std::uint64_t pos, std::uint32_t need) {
+    // A read at pos that asked for as much and got less: the file ends.
+    if (held(pos) < need && !(start_ == pos && asked_ >= need)) {
+      fill(pos, kWindow);
+    }
+    if (held(pos) < need) return nullptr;
+    return archive_buffer + (pos - start_);
+  }
+
+ private:
+  ArchiveSource& source_;
+  std::uint64_t start_ = 0;
+  std::uint32_t count_ = 0;
+  std::uint32_t asked_ = 0;
+};
+
+// Where the end records put the central directory.
+struct Directory {
+  std::uint64_t offset;  // its start, as stored
+  std::uint64_t size;    // its length, as stored
+  std::uint64_t end;     // where the record after it (end record or ZIP64
+                         // end record) begins: the directory ends there
+};
+
+// Finds the end record in the tail and, when a ZIP64 end locator stands just
+// before it, the ZIP64 end record that the locator names (or, with data in
+// front of the archive, the one just before the locator). Its 64-bit fields
+// are taken whatever the 32-bit ones say.
+bool find_directory(Reader& reader, std::uint64_t length, Directory& dir) {
+  const std::uint64_t tail_start = length > kTail ? length - kTail : 0;
+  const std::uint32_t n =
+      reader.fill(tail_start, static_cast<std::uint32_t>(length - tail_start));
+  const int sig =
+      search_backward(archive_buffer, static_cast<int>(n), "PK\x05\x06");
+  if (sig < 0 || static_cast<std::uint32_t>(sig) + kEndFields > n) {
+    return false;
+  }
+  const std::uint8_t* end = archive_buffer + sig;
+  const std::uint64_t end_pos = tail_start + static_cast<std::uint32_t>(sig);
+  dir = {get32(end + 16), get32(end + 12), end_pos};
+
+  if (end_pos < kLocator + kZip64Fields) return true;
+  const std::uint64_t locator_pos = end_pos - kLocator;
+  const std::uint8_t* locator = reader.at(locator_pos, kLocator);
+  if (locator == nullptr || !signature(locator, 6, 7)) return true;
+  const std::uint64_t last = locator_pos - kZip64Fields;
+  const std::uint64_t candidates[] = {get64(locator + 8), last};
+  for (std::uint64_t pos : candidates) {
+    if (pos > last) continue;  // it would reach into the locator
+    const std::uint8_t* record = reader.at(pos, kZip64Fields);
+    if (record != nullptr && signature(record, 6, 6)) {
+      dir = {get64(record + 48), get64(record + 40), pos};
+      return true;
+    }
+  }
+  return true;  // a locator without its record: the 32-bit fields stand
 }
 
 // Builds the record of a stored name fed byte by byte: the same record as
@@ -35,7 +125,11 @@ class MemberRecord {
     }
     if (c == '/') {
       restart();
-    } else if (!in_extension_) {
+      return true;
+    }
+    // A control byte (LF, CR, ESC...) would break the catalog's lines.
+    if (c < 0x20) c = '_';
+    if (!in_extension_) {
       if (c == '.') {
         in_extension_ = true;
       } else if (part_ < 8) {
@@ -77,73 +171,58 @@ int search_backward(const std::uint8_t* data, int count, const char* pattern) {
 
 bool scan_zip_members(ArchiveSource& source) {
   zip_member_count = 0;
-  const std::uint64_t length = source.length();
-  const std::uint64_t tail_start = length > kTail ? length - kTail : 0;
-  const std::uint32_t n =
-      source.read_at(tail_start, archive_buffer,
-                     static_cast<std::uint32_t>(length - tail_start));
-  const int sig =
-      search_backward(archive_buffer, static_cast<int>(n), "PK\x05\x06");
-  // The offset field lies 16 to 19 bytes past the signature.
-  if (sig < 0 || static_cast<std::uint32_t>(sig) + 20 > n) return false;
+  Reader reader(source);
+  Directory dir;
+  if (!find_directory(reader, source.length(), dir)) return false;
 
-  // The window holds `window_count` bytes read at `window_start`; after a
-  // name was read in pieces it holds nothing of use (window_valid false).
-  std::uint64_t pos = get32(archive_buffer + sig + 16);
-  std::uint64_t window_start = 0;
-  std::uint32_t window_count = 0;
-  std::uint32_t before = 0;  // size of the header before, for the refill rule
-  bool window_valid = false;
-  auto refill = [&] {
-    window_count = source.read_at(pos, archive_buffer, kWindow);
-    window_start = pos;
-    window_valid = true;
-    before = 0;
+  // A whole file header's fixed part at pos, inside the directory.
+  auto header_at = [&](std::uint64_t pos) -> const std::uint8_t* {
+    if (pos >= dir.end || dir.end - pos < kFixed) return nullptr;
+    const std::uint8_t* header = reader.at(pos, kFixed);
+    return header != nullptr && signature(header, 1, 2) ? header : nullptr;
   };
-  // Makes at least `need` bytes at pos readable from the window, reading it
-  // again at pos when they are not; false when the file has fewer.
-  auto have = [&](std::uint64_t need) {
-    if (window_valid && pos - window_start + need <= window_count) return true;
-    if (!window_valid || window_start != pos) refill();
-    return need <= window_count;
-  };
+  // The directory starts at its stated offset; when no file header starts
+  // there, it is looked for where it ends, just before the end record: data
+  // in front of the archive (a self-extracting stub, a container's header)
+  // that its offsets do not count.
+  std::uint64_t pos = dir.offset;
+  if (pos != dir.end && header_at(pos) == nullptr) {
+    if (dir.size > dir.end) return false;
+    const std::uint64_t moved = dir.end - dir.size;
+    if (moved == pos) return false;
+    pos = moved;
+    if (pos != dir.end && header_at(pos) == nullptr) return false;
+  }
 
-  refill();
-  for (;;) {
-    // The refill rule as designed: a header as long as the one before it
-    // would reach the end of the window from here.
-    if (pos - window_start + before >= kWindow && window_start != pos) refill();
-    if (!have(4)) return false;
-    const std::uint8_t* header = archive_buffer + (pos - window_start);
-    // Only the second half of the signature is looked at.
-    if (header[2] == 0x05 && header[3] == 0x06) break;
-    if (!have(kFixed)) return false;
-    header = archive_buffer + (pos - window_start);
+  // The list ends at the directory's end, or earlier at the first place
+  // that holds no whole file header: what was read before it are real
+  // members. Each header advances pos by at least 46 bytes of the file.
+  while (zip_member_count < 0xFFFFFFFFu) {
+    const std::uint8_t* header = header_at(pos);
+    if (header == nullptr) break;
     const std::uint32_t name_length = get16(header + 28);
-    const std::uint32_t size =
-        kFixed + name_length + get16(header + 30) + get16(header + 32);
-    // Keep the whole name in the window when the window can hold it.
-    have(kFixed + name_length);
-    header = archive_buffer + (pos - window_start);
+    const std::uint64_t size = std::uint64_t{kFixed} + name_length +
+                               get16(header + 30) + get16(header + 32);
+    if (name_length > dir.end - pos - kFixed) break;  // into the end record
 
+    // The whole name in the window when the window can hold it, else as
+    // much as it holds and the rest in pieces.
+    if (kFixed + name_length <= kWindow) {
+      header = reader.at(pos, kFixed + name_length);
+      if (header == nullptr) break;
+    }
     MemberRecord record;
-    std::uint64_t in_window = window_count - (pos - window_start);
-    std::uint32_t taken = in_window <= kFixed ? 0
-                          : in_window - kFixed < name_length
-                              ? static_cast<std::uint32_t>(in_window - kFixed)
-                              : name_length;
+    const std::uint32_t in_window = reader.held(pos) - kFixed;
+    std::uint32_t taken = in_window < name_length ? in_window : name_length;
     bool going = true;
     for (std::uint32_t i = 0; i < taken && going; ++i) {
       going = record.feed(header[kFixed + i]);
     }
-    // A name longer than the window: read the rest in pieces.
     while (going && taken < name_length) {
       const std::uint32_t want =
           name_length - taken < kWindow ? name_length - taken : kWindow;
-      const std::uint32_t got =
-          source.read_at(pos + kFixed + taken, archive_buffer, want);
-      window_valid = false;
-      if (got == 0) return false;
+      const std::uint32_t got = reader.fill(pos + kFixed + taken, want);
+      if (got == 0) return true;  // a read error: the list ends before it
       for (std::uint32_t i = 0; i < got && going; ++i) {
         going = record.feed(archive_buffer[i]);
       }
@@ -152,7 +231,6 @@ bool scan_zip_members(ArchiveSource& source) {
     std::memcpy(member_names.slot(zip_member_count)->text, record.text(), 13);
     ++zip_member_count;
     pos += size;
-    before = size;
   }
   return true;
 }

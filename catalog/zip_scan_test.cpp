@@ -69,6 +69,9 @@ TEST(ZipScanTest, MemberNames) {
       {std::string(300, 'd') + "/" + std::string(3000, 'e') + "/LAST.TXT",
        "LAST    .TXT"},  // longer than the window
       {std::string(2500, 'q') + ".lst", "qqqqqqqq.lst"},
+      // Control bytes would break the catalog's lines.
+      {"a\nb.txt", "a_b     .txt"},
+      {"dir\r\n/\x1B[2J.t\tt", "_[2J    .t_t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.substr(0, 40));
@@ -84,15 +87,60 @@ TEST(ZipScanTest, EmptyArchiveIsTheEndRecordAlone) {
   EXPECT_EQ(scan(empty), Records{});
 }
 
-TEST(ZipScanTest, PassedOver) {
+// A file of `length` bytes that holds `tail` at its end and zeros before
+// it, as a sparse file does, without the memory; it counts its reads.
+class SparseArchive : public ArchiveSource {
+ public:
+  SparseArchive(std::uint64_t length, std::string tail)
+      : length_(length), tail_(std::move(tail)) {}
+  std::uint32_t read_at(std::uint64_t pos, std::uint8_t* buffer,
+                        std::uint32_t count) override {
+    ++reads_;
+    if (pos >= length_) return 0;
+    const std::uint64_t left = length_ - pos;
+    const auto got = static_cast<std::uint32_t>(left < count ? left : count);
+    const std::uint64_t tail_start = length_ - tail_.size();
+    for (std::uint32_t i = 0; i < got; ++i) {
+      buffer[i] = pos + i < tail_start
+                      ? 0
+                      : static_cast<std::uint8_t>(tail_[pos + i - tail_start]);
+    }
+    return got;
+  }
+  std::uint64_t length() override { return length_; }
+  int reads() const { return reads_; }
+
+ private:
+  std::uint64_t length_;
+  std::string tail_;
+  int reads_ = 0;
+};
+
+// An end record alone, with forged fields.
+std::string end_record(std::uint32_t count, std::uint32_t size,
+                       std::uint32_t offset) {
+  std::string out = "PK\x05\x06";
+  testing_support::put32(out, 0);
+  testing_support::put16(out, count);
+  testing_support::put16(out, count);
+  testing_support::put32(out, size);
+  testing_support::put32(out, offset);
+  testing_support::put16(out, 0);
+  return out;
+}
+
+TEST(ZipScanTest, PassedOverWhenNoDirectoryCanBeFound) {
   const std::string sound = zip_bytes(named({"A.TXT", "B.TXT"}));
-  const std::size_t central = sound.size() - 22 - 2 * (46 + 5);
-  std::string offset_past_end = sound;  // the offset's high byte
-  offset_past_end[sound.size() - 3] = '\x7F';
-  std::string name_past_end = sound;  // the last header's L runs off the file
-  name_past_end[central + 46 + 5 + 28] = '\xFF';
-  const std::string no_end =  // the central directory without its end record
-      sound.substr(0, sound.size() - 22);
+  const std::size_t end = sound.size() - 22;
+  std::string forged = sound;  // offset and size both name no header
+  forged.replace(end + 12, 8, "\x10\x00\x00\x00\x01\x00\x00\x00", 8);
+  // 43 headers' worth of zeros where the end record puts the directory.
+  std::string zeros(2000 + 43 * 46, '\0');
+  zeros += end_record(43, 43 * 46, 2000);
+  testing_support::ZipLayout no_record;  // ZIP64 placeholders, record gone
+  no_record.zip64 = testing_support::ZipLayout::Zip64::kPlaceholders;
+  std::string lost = zip_bytes({{"A.TXT", "a"}}, no_record);
+  lost.replace(lost.size() - 22 - 20 - 56, 4, "XXXX");
   const struct {
     const char* what;
     std::string bytes;
@@ -100,14 +148,114 @@ TEST(ZipScanTest, PassedOver) {
       {"empty file", ""},
       {"not an archive", std::string(5000, 'z')},
       {"cut short", sound.substr(0, sound.size() - 10)},
-      {"no end record", no_end},
+      {"no end record", sound.substr(0, end)},
       {"offset field not read", "text PK\x05\x06 then 15 bytes"},
-      {"directory offset past the end", offset_past_end},
-      {"name past the end", name_past_end},
+      {"offset and size name no header", forged},
+      {"a directory of zeros", zeros},
+      {"ZIP64 placeholders without their record", lost},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(scan(c.bytes), Records{"<invalid>"});
+  }
+}
+
+TEST(ZipScanTest, ForgedCountsCostWhatTheBytesHold) {
+  // A 4 GiB file of zeros whose end record claims a directory of 93 million
+  // headers from offset 0; and the same as a ZIP64 record claiming 2^60
+  // members. Each is passed over after a handful of reads.
+  const std::uint64_t four_gib = std::uint64_t{1} << 32;
+  std::string zip64 = "PK\x06\x06";
+  testing_support::put32(zip64, 44);
+  testing_support::put32(zip64, 0);
+  zip64 += std::string(12, '\0');
+  for (int i = 0; i < 2; ++i) {  // counts
+    testing_support::put32(zip64, 0);
+    testing_support::put32(zip64, 0x10000000u);
+  }
+  testing_support::put32(zip64, 0xFFFFFF00u);  // size
+  testing_support::put32(zip64, 0);
+  testing_support::put32(zip64, 0);  // offset
+  testing_support::put32(zip64, 0);
+  zip64 += "PK\x06\x07";
+  testing_support::put32(zip64, 0);
+  testing_support::put32(zip64, static_cast<std::uint32_t>(four_gib - 22 - 76));
+  testing_support::put32(zip64, 0);
+  testing_support::put32(zip64, 1);
+  const std::string tails[] = {
+      end_record(0xFFFF, 0xFFFFFFEAu, 0),
+      zip64 + end_record(0xFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu),
+  };
+  for (const std::string& tail : tails) {
+    SparseArchive sparse(four_gib, tail);
+    EXPECT_FALSE(scan_zip_members(sparse));
+    EXPECT_LE(sparse.reads(), 6);
+  }
+  // Real headers under forged counts and sizes: the two are listed.
+  std::string sound = zip_bytes(named({"A.TXT", "B.TXT"}));
+  sound.replace(sound.size() - 14, 8, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8);
+  EXPECT_EQ(scan(sound), (Records{"A       .TXT", "B       .TXT"}));
+}
+
+TEST(ZipScanTest, ListEndsAtThePlaceThatHoldsNoWholeHeader) {
+  const std::string sound = zip_bytes(named({"A.TXT", "B.TXT", "C.TXT"}));
+  const std::size_t second = sound.size() - 22 - 2 * (46 + 5);
+  std::string unsigned_header = sound;  // the second header's signature
+  unsigned_header[second + 3] = '\x09';
+  std::string into_end = sound;  // the third header's name would reach into
+                                 // the end record
+  into_end[second + 46 + 5 + 28] = '\x20';
+  EXPECT_EQ(scan(unsigned_header), Records{"A       .TXT"});
+  EXPECT_EQ(scan(into_end), (Records{"A       .TXT", "B       .TXT"}));
+}
+
+TEST(ZipScanTest, Zip64AndDataInFrontListEveryMember) {
+  using Layout = testing_support::ZipLayout;
+  const std::vector<ZipEntry> members = {
+      {"DOCS/READ.ME", "r"}, {"B.TXT", "b"}, {"SUB/", ""}};
+  const Records expected = {"READ    .ME ", "B       .TXT", "        .   "};
+  const struct {
+    const char* what;
+    std::string prefix;
+    bool counted;
+  } fronts[] = {
+      {"nothing in front", "", true},
+      {"a stub its offsets count", std::string(5000, 's'), true},
+      {"a stub prepended later", std::string(5000, 's'), false},
+      {"a container's 4-byte header", "JM\x01\x00", false},
+  };
+  for (Layout::Zip64 zip64 :
+       {Layout::Zip64::kNone, Layout::Zip64::kPlaceholders,
+        Layout::Zip64::kBeside}) {
+    for (const auto& front : fronts) {
+      SCOPED_TRACE(std::string(front.what) + ", ZIP64 " +
+                   std::to_string(static_cast<int>(zip64)));
+      Layout layout;
+      layout.prefix = front.prefix;
+      layout.prefix_counted = front.counted;
+      layout.zip64 = zip64;
+      EXPECT_EQ(scan(zip_bytes(members, layout)), expected);
+    }
+  }
+}
+
+TEST(ZipScanTest, Zip64PastSixteenBitCounts) {
+  // 70,000 members: the 16-bit count wraps to 4,464, the ZIP64 record holds
+  // the count; the 32-bit offset fields are real beside it, or placeholders.
+  using Layout = testing_support::ZipLayout;
+  for (Layout::Zip64 zip64 :
+       {Layout::Zip64::kPlaceholders, Layout::Zip64::kBeside}) {
+    Layout layout;
+    layout.zip64 = zip64;
+    layout.local_headers = false;
+    testing_support::ZipWriter writer(layout);
+    for (int i = 0; i < 70000; ++i) {
+      writer.add({"d/M" + std::to_string(i) + ".TXT", ""});
+    }
+    const Records records = scan(writer.finish());
+    ASSERT_EQ(records.size(), 70000u);
+    EXPECT_EQ(records.front(), record_of("M0.TXT"));
+    EXPECT_EQ(records.back(), record_of("M69999.TXT"));
   }
 }
 
@@ -173,14 +321,13 @@ TEST(ZipScanTest, HeaderSizesPastSixteenBits) {
                "LAST    .TXT"}));
 }
 
-TEST(ZipScanTest, DirectoryOffsetIntoOtherDataEnds) {
-  // The offset names the first local header: whatever it parses to, the
-  // reader ends and takes nothing past the file.
+TEST(ZipScanTest, DirectoryOffsetIntoOtherDataIsNotTaken) {
+  // The offset names the first local header, which is no central header:
+  // the directory is found where it ends, before the end record.
   std::string bytes = zip_bytes(named({"A.TXT", "B.TXT", "C.TXT"}));
   bytes.replace(bytes.size() - 6, 4, std::string(4, '\0'));
-  MemoryArchive archive(bytes);
-  scan_zip_members(archive);
-  EXPECT_LE(zip_member_count, bytes.size() / 46 + 1);
+  EXPECT_EQ(scan(bytes),
+            (Records{"A       .TXT", "B       .TXT", "C       .TXT"}));
 }
 
 }  // namespace

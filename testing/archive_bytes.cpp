@@ -29,53 +29,106 @@ void put32(std::string& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 
+void put64(std::string& out, std::uint64_t v) {
+  put32(out, static_cast<std::uint32_t>(v));
+  put32(out, static_cast<std::uint32_t>(v >> 32));
+}
+
+ZipWriter::ZipWriter(ZipLayout layout)
+    : layout_(std::move(layout)), out_(layout_.prefix) {}
+
+void ZipWriter::add(const ZipEntry& e) {
+  const std::uint64_t uncounted =
+      layout_.prefix_counted ? 0 : layout_.prefix.size();
+  const auto offset = static_cast<std::uint32_t>(out_.size() - uncounted);
+  const std::uint32_t crc = crc32(e.data);
+  const auto size = static_cast<std::uint32_t>(e.data.size());
+  if (layout_.local_headers) {
+    out_ += "PK\x03\x04";
+    put16(out_, 10);  // version needed
+    put16(out_, 0);   // flags
+    put16(out_, 0);   // stored
+    put32(out_, kDosTimeDate);
+    put32(out_, crc);
+    put32(out_, size);
+    put32(out_, size);
+    put16(out_, static_cast<std::uint32_t>(e.name.size()));
+    put16(out_, 0);  // no local extra field
+    out_ += e.name + e.data;
+  }
+  central_ += "PK\x01\x02";
+  put16(central_, 20);  // version made by
+  put16(central_, 10);  // version needed
+  put16(central_, 0);
+  put16(central_, 0);
+  put32(central_, kDosTimeDate);
+  put32(central_, crc);
+  put32(central_, size);
+  put32(central_, size);
+  put16(central_, static_cast<std::uint32_t>(e.name.size()));
+  put16(central_, static_cast<std::uint32_t>(e.extra.size()));
+  put16(central_, static_cast<std::uint32_t>(e.comment.size()));
+  put16(central_, 0);  // disk
+  put16(central_, 0);  // internal attributes
+  put32(central_, 0);  // external attributes
+  put32(central_, layout_.local_headers ? offset : 0);
+  central_ += e.name + e.extra + e.comment;
+  ++count_;
+}
+
+std::string ZipWriter::finish() {
+  const std::uint64_t uncounted =
+      layout_.prefix_counted ? 0 : layout_.prefix.size();
+  const std::uint64_t central_offset = out_.size() - uncounted;
+  out_ += central_;
+  const std::uint64_t zip64_offset = out_.size() - uncounted;
+  if (layout_.zip64 != ZipLayout::Zip64::kNone) {
+    out_ += "PK\x06\x06";
+    put64(out_, 44);  // the record's size after this field
+    put16(out_, 45);  // version made by
+    put16(out_, 45);  // version needed
+    put32(out_, 0);   // this disk
+    put32(out_, 0);   // the directory's disk
+    put64(out_, count_);
+    put64(out_, count_);
+    put64(out_, central_.size());
+    put64(out_, central_offset);
+    out_ += "PK\x06\x07";
+    put32(out_, 0);
+    put64(out_, zip64_offset);
+    put32(out_, 1);  // disks
+  }
+  const bool placeholders = layout_.zip64 == ZipLayout::Zip64::kPlaceholders;
+  const std::uint32_t count16 =
+      placeholders ? 0xFFFF : static_cast<std::uint32_t>(count_ & 0xFFFF);
+  out_ += "PK\x05\x06";
+  put32(out_, 0);  // this disk, the central directory's disk
+  put16(out_, count16);
+  put16(out_, count16);
+  put32(out_, placeholders ? 0xFFFFFFFFu
+                           : static_cast<std::uint32_t>(central_.size()));
+  put32(out_, placeholders ? 0xFFFFFFFFu
+                           : static_cast<std::uint32_t>(central_offset));
+  put16(out_, static_cast<std::uint32_t>(layout_.comment.size()));
+  out_ += layout_.comment;
+  std::string done;
+  done.swap(out_);
+  central_.clear();
+  return done;
+}
+
+std::string zip_bytes(const std::vector<ZipEntry>& entries,
+                      const ZipLayout& layout) {
+  ZipWriter writer(layout);
+  for (const ZipEntry& e : entries) writer.add(e);
+  return writer.finish();
+}
+
 std::string zip_bytes(const std::vector<ZipEntry>& entries,
                       const std::string& comment) {
-  std::string out, central;
-  for (const ZipEntry& e : entries) {
-    const auto offset = static_cast<std::uint32_t>(out.size());
-    const std::uint32_t crc = crc32(e.data);
-    const auto size = static_cast<std::uint32_t>(e.data.size());
-    out += "PK\x03\x04";
-    put16(out, 10);  // version needed
-    put16(out, 0);   // flags
-    put16(out, 0);   // stored
-    put32(out, kDosTimeDate);
-    put32(out, crc);
-    put32(out, size);
-    put32(out, size);
-    put16(out, static_cast<std::uint32_t>(e.name.size()));
-    put16(out, 0);  // no local extra field
-    out += e.name + e.data;
-
-    central += "PK\x01\x02";
-    put16(central, 20);  // version made by
-    put16(central, 10);  // version needed
-    put16(central, 0);
-    put16(central, 0);
-    put32(central, kDosTimeDate);
-    put32(central, crc);
-    put32(central, size);
-    put32(central, size);
-    put16(central, static_cast<std::uint32_t>(e.name.size()));
-    put16(central, static_cast<std::uint32_t>(e.extra.size()));
-    put16(central, static_cast<std::uint32_t>(e.comment.size()));
-    put16(central, 0);  // disk
-    put16(central, 0);  // internal attributes
-    put32(central, 0);  // external attributes
-    put32(central, offset);
-    central += e.name + e.extra + e.comment;
-  }
-  const auto central_offset = static_cast<std::uint32_t>(out.size());
-  out += central;
-  out += "PK\x05\x06";
-  put32(out, 0);  // this disk, the central directory's disk
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put16(out, static_cast<std::uint32_t>(entries.size()));
-  put32(out, static_cast<std::uint32_t>(central.size()));
-  put32(out, central_offset);
-  put16(out, static_cast<std::uint32_t>(comment.size()));
-  return out + comment;
+  ZipLayout layout;
+  layout.comment = comment;
+  return zip_bytes(entries, layout);
 }
 
 std::string arc_bytes(const std::vector<ArcEntry>& entries, bool end_marker) {

@@ -12,6 +12,7 @@ namespace testing_support {
 // Little-endian fields, as both formats store them.
 void put16(std::string& out, std::uint32_t v);
 void put32(std::string& out, std::uint32_t v);
+void put64(std::string& out, std::uint64_t v);
 
 struct ZipEntry {
   ZipEntry(std::string name_, std::string data_ = "", std::string extra_ = "",
@@ -26,9 +27,47 @@ struct ZipEntry {
   std::string comment;  // the central record's member comment
 };
 
-// A stored-method ZIP archive: local headers with their data (CRC-32 filled
-// in, dated 1980-01-01), the central directory, the end record, then
-// `comment` (its length in the end record).
+// How a ZIP archive is laid out around its members: the shapes that real
+// tools and forgers give it.
+struct ZipLayout {
+  enum class Zip64 {
+    kNone,          // end record alone; counts and offsets as 16/32 bits
+    kPlaceholders,  // ZIP64 end record and locator; the end record's fields
+                    // 0xFFFF and 0xFFFFFFFF
+    kBeside,        // ZIP64 records beside real 32-bit values
+  };
+  // Bytes in front of the archive (a self-extracting stub, a header).
+  std::string prefix;
+  // Whether the offsets count the prefix (as `zip -A` makes them) or count
+  // from the archive's own start (a stub prepended afterwards).
+  bool prefix_counted = true;
+  Zip64 zip64 = Zip64::kNone;
+  // Without local headers and data the central directory stands alone: a
+  // large directory for little memory (listers read no local header).
+  bool local_headers = true;
+  std::string comment;  // after the end record
+};
+
+// Streams members into a stored-method ZIP archive: add them, then take the
+// bytes: prefix, local headers with their data (CRC-32 filled in, dated
+// 1980-01-01), the central directory, the ZIP64 end record and locator when
+// asked, the end record, its comment.
+class ZipWriter {
+ public:
+  explicit ZipWriter(ZipLayout layout = {});
+  void add(const ZipEntry& entry);
+  std::string finish();
+
+ private:
+  ZipLayout layout_;
+  std::string out_;
+  std::string central_;
+  std::uint64_t count_ = 0;
+};
+
+std::string zip_bytes(const std::vector<ZipEntry>& entries,
+                      const ZipLayout& layout);
+// The plain layout, with `comment` after the end record.
 std::string zip_bytes(const std::vector<ZipEntry>& entries,
                       const std::string& comment = "");
 
