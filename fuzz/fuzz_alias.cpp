@@ -1,4 +1,3 @@
-// sources: platform/dos/alias.cpp
 // Feeds directory listings of arbitrary host names (the input split at zero
 // bytes; '/' cannot occur in a host name and becomes part of no name) to the
 // 8.3 alias generator. Checks: one alias per name; every alias a valid,

@@ -1,4 +1,3 @@
-// sources: platform/kernel/profile_text.cpp
 // Fuzzes the profile file format: arbitrary file bytes, a key to read and a
 // key to write. Checks that reading never fails, that a stored value reads
 // back, that a second identical write changes nothing, and that a write
