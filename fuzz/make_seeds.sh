@@ -4,7 +4,8 @@
 # (a stub prepended afterwards, a 4-byte container header), forged counts and
 # sizes, and sparse files that claim gigabytes (see fuzz_archive_source.h for
 # the sparse form: 0xFF, head length, gap in 4 KiB units, head, tail).
-# Writes into fuzz/seeds/fuzz_zip/ and fuzz/seeds/fuzz_arc/.
+# Writes into fuzz/seeds/fuzz_zip/ and fuzz/seeds/fuzz_arc/; the two sparse ZIP
+# inputs that broke the reader go to fuzz/saved/fuzz_zip/
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
@@ -50,7 +51,7 @@ eocd = plain.rfind(b"PK\5\6")
 write("fuzz_zip/forged_counts.zip",
       plain[:eocd + 8] + b"\xff" * 8 + plain[eocd + 16:])
 # 4 GiB of zeros under an end record claiming a directory from offset 0.
-write("fuzz_zip/sparse_forged_end.bin",
+write("../saved/fuzz_zip/sparse_forged_end.bin",
       sparse(b"", units, end(0xFFFF, four_gib - 22, 0)))
 # The same with a ZIP64 end record claiming 2^60 members.
 z64_at = four_gib - 98
@@ -59,7 +60,7 @@ write("fuzz_zip/sparse_forged_zip64.bin",
              + end(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF)))
 # A sound directory at the start, its end record 4 GiB later.
 cd = struct.unpack_from("<I", plain, eocd + 16)[0]
-write("fuzz_zip/sparse_far_end.bin",
+write("../saved/fuzz_zip/sparse_far_end.bin",
       sparse(plain[:eocd], units, end(2, eocd - cd, cd)))
 
 def arc_header(name, size):
