@@ -15,6 +15,16 @@ class ArchiveSource {
                                 std::uint32_t count) = 0;
   // The archive's length in bytes.
   virtual std::uint64_t length() = 0;
+  // Reads the last `count` bytes (the whole archive when it is shorter)
+  // into `buffer` and sets *length to the archive's length. Returns the
+  // number of bytes read. A source may do this in fewer calls than length()
+  // and read_at would take.
+  virtual std::uint32_t read_tail(std::uint8_t* buffer, std::uint32_t count,
+                                  std::uint64_t* length) {
+    *length = this->length();
+    const std::uint64_t start = *length > count ? *length - count : 0;
+    return read_at(start, buffer, static_cast<std::uint32_t>(*length - start));
+  }
 };
 
 // Fills member_names from slot 0 with one record per central directory

@@ -36,19 +36,41 @@ class DosArchive : public ArchiveSource {
   bool is_open() const { return handle_ >= 0; }
   std::uint32_t read_at(std::uint64_t pos, std::uint8_t* buffer,
                         std::uint32_t count) override {
-    if (dos::lseek(handle_, static_cast<std::int64_t>(pos), SEEK_SET) < 0) {
+    if (pos != offset_ &&
+        dos::lseek(handle_, static_cast<std::int64_t>(pos), SEEK_SET) < 0) {
+      offset_ = kUnknown;
       return 0;
     }
-    const int got = dos::read(handle_, buffer, count);
-    return got > 0 ? static_cast<std::uint32_t>(got) : 0;
+    return read_here(pos, buffer, count);
   }
   std::uint64_t length() override {
     const std::int64_t end = dos::lseek(handle_, 0, SEEK_END);
+    offset_ = end >= 0 ? static_cast<std::uint64_t>(end) : kUnknown;
     return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  }
+  // Positioned from the end in one call: the tail's start is also the
+  // length, less `count`. A file shorter than that is read from its start.
+  std::uint32_t read_tail(std::uint8_t* buffer, std::uint32_t count,
+                          std::uint64_t* length) override {
+    const std::int64_t start =
+        dos::lseek(handle_, -static_cast<std::int64_t>(count), SEEK_END);
+    if (start < 0) return ArchiveSource::read_tail(buffer, count, length);
+    *length = static_cast<std::uint64_t>(start) + count;
+    return read_here(static_cast<std::uint64_t>(start), buffer, count);
   }
 
  private:
+  static constexpr std::uint64_t kUnknown = ~std::uint64_t{0};
+  // Reads at the file's offset, which is pos.
+  std::uint32_t read_here(std::uint64_t pos, std::uint8_t* buffer,
+                          std::uint32_t count) {
+    const int got = dos::read(handle_, buffer, count);
+    offset_ = got >= 0 ? pos + static_cast<std::uint32_t>(got) : kUnknown;
+    return got > 0 ? static_cast<std::uint32_t>(got) : 0;
+  }
+
   int handle_;
+  std::uint64_t offset_ = 0;  // the file's offset, kUnknown after a failure
 };
 
 // Bytes 9-11 of the file's record, as the directory search spelled the name.

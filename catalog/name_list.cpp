@@ -9,15 +9,21 @@
 bool write_name_list(dos::FILE* stream, name_record* list,
                      std::uint32_t count) {
   if (count == 0) return true;
-  // strcmp compares as unsigned bytes, which is the catalog's order.
+  // memcmp compares as unsigned bytes, which is the catalog's order; a
+  // record holds no zero byte before its terminator, so comparing its 12
+  // bytes is comparing it as a zero-terminated text.
   std::sort(list, list + count, [](const name_record& a, const name_record& b) {
-    return std::strcmp(a.text, b.text) < 0;
+    return std::memcmp(a.text, b.text, 12) < 0;
   });
   for (std::uint32_t i = 0; i < count; ++i) {
     apply_case_rule(list[i].text);
+    // The display form and its line end, written as one text.
     char text[20];
     format_name(list[i].text, text);
-    if (dos::fputs(text, stream) < 0 || dos::fputs("\n", stream) < 0) {
+    const std::size_t end = std::strlen(text);
+    text[end] = '\n';
+    text[end + 1] = '\0';
+    if (dos::fputs(text, stream) < 0) {
       return false;
     }
   }

@@ -31,17 +31,21 @@ void NameTable::grow(std::uint32_t i) {
 }
 
 void make_name_record(const char* name, char* record) {
+  make_name_record(name, std::strlen(name), record);
+}
+
+void make_name_record(const char* name, std::size_t length, char* record) {
   std::memcpy(record, kTemplate, sizeof kTemplate);
-  const char* p = name;
+  std::size_t i = 0;
   int part = 0;
-  for (; *p != '\0' && *p != '.'; ++p) {
-    if (part < 8) record[part++] = record_byte(*p);
+  for (; i < length && name[i] != '.'; ++i) {
+    if (part < 8) record[part++] = record_byte(name[i]);
   }
-  if (*p != '.') return;
-  ++p;
+  if (i == length) return;
+  ++i;
   // After the first '.', a further '.' is an ordinary character.
-  for (int ext = 0; ext < 3 && p[ext] != '\0'; ++ext) {
-    record[9 + ext] = record_byte(p[ext]);
+  for (int ext = 0; ext < 3 && i < length; ++ext, ++i) {
+    record[9 + ext] = record_byte(name[i]);
   }
 }
 

@@ -2,6 +2,7 @@
 // the sorted writing of name lists to the catalog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dos.h"
@@ -43,6 +44,8 @@ extern NameTable member_names;
 // '.', then at most 3 after it). A byte below 0x20 is taken as '_', so that
 // a record never holds a line end or another control byte.
 void make_name_record(const char* name, char* record);
+// The same for the `length` bytes of a name that holds no zero byte.
+void make_name_record(const char* name, std::size_t length, char* record);
 // Writes the display form ("Name.Ext", "Readme.") of a record, zero-
 // terminated, into `text` (at least 13 bytes).
 void format_name(const char* record, char* text);

@@ -43,6 +43,14 @@ class Reader {
     asked_ = size;
     return count_;
   }
+  // Reads the last `size` bytes of the file; sets *length to its length.
+  std::uint32_t fill_tail(std::uint32_t size, std::uint64_t* length) {
+    count_ = source_.read_tail(archive_buffer, size, length);
+    start_ = *length > size ? *length - size : 0;
+    asked_ = static_cast<std::uint32_t>(*length - start_);
+    return count_;
+  }
+  std::uint64_t start() const { return start_; }
   // Bytes of the file from pos that the latest read holds.
   std::uint32_t held(std::uint64_t pos) const {
     if (pos < start_ || pos - start_ >= count_) return 0;
@@ -79,10 +87,10 @@ struct Directory {
 // before it, the ZIP64 end record that the locator names (or, with data in
 // front of the archive, the one just before the locator). Its 64-bit fields
 // are taken whatever the 32-bit ones say.
-bool find_directory(Reader& reader, std::uint64_t length, Directory& dir) {
-  const std::uint64_t tail_start = length > kTail ? length - kTail : 0;
-  const std::uint32_t n =
-      reader.fill(tail_start, static_cast<std::uint32_t>(length - tail_start));
+bool find_directory(Reader& reader, Directory& dir) {
+  std::uint64_t length = 0;
+  const std::uint32_t n = reader.fill_tail(kTail, &length);
+  const std::uint64_t tail_start = reader.start();
   const int sig =
       search_backward(archive_buffer, static_cast<int>(n), "PK\x05\x06");
   if (sig < 0 || static_cast<std::uint32_t>(sig) + kEndFields > n) {
@@ -173,7 +181,7 @@ bool scan_zip_members(ArchiveSource& source) {
   zip_member_count = 0;
   Reader reader(source);
   Directory dir;
-  if (!find_directory(reader, source.length(), dir)) return false;
+  if (!find_directory(reader, dir)) return false;
 
   // A whole file header's fixed part at pos, inside the directory.
   auto header_at = [&](std::uint64_t pos) -> const std::uint8_t* {
@@ -211,24 +219,38 @@ bool scan_zip_members(ArchiveSource& source) {
       header = reader.at(pos, kFixed + name_length);
       if (header == nullptr) break;
     }
-    MemberRecord record;
-    const std::uint32_t in_window = reader.held(pos) - kFixed;
-    std::uint32_t taken = in_window < name_length ? in_window : name_length;
-    bool going = true;
-    for (std::uint32_t i = 0; i < taken && going; ++i) {
-      going = record.feed(header[kFixed + i]);
-    }
-    while (going && taken < name_length) {
-      const std::uint32_t want =
-          name_length - taken < kWindow ? name_length - taken : kWindow;
-      const std::uint32_t got = reader.fill(pos + kFixed + taken, want);
-      if (got == 0) return true;  // a read error: the list ends before it
-      for (std::uint32_t i = 0; i < got && going; ++i) {
-        going = record.feed(archive_buffer[i]);
+    name_record* slot = member_names.slot(zip_member_count);
+    if (reader.held(pos) >= kFixed + name_length) {
+      // The record is made from the part after the last '/', up to the
+      // name's first zero byte, as of a zero-terminated copy of it.
+      const char* name = reinterpret_cast<const char*>(header + kFixed);
+      std::size_t length = name_length;
+      if (const void* zero = std::memchr(name, 0, length)) {
+        length =
+            static_cast<std::size_t>(static_cast<const char*>(zero) - name);
       }
-      taken += got;
+      std::size_t leaf = length;
+      while (leaf > 0 && name[leaf - 1] != '/') --leaf;
+      make_name_record(name + leaf, length - leaf, slot->text);
+    } else {
+      MemberRecord record;
+      std::uint32_t taken = reader.held(pos) - kFixed;
+      bool going = true;
+      for (std::uint32_t i = 0; i < taken && going; ++i) {
+        going = record.feed(header[kFixed + i]);
+      }
+      while (going && taken < name_length) {
+        const std::uint32_t want =
+            name_length - taken < kWindow ? name_length - taken : kWindow;
+        const std::uint32_t got = reader.fill(pos + kFixed + taken, want);
+        if (got == 0) return true;  // a read error: the list ends before it
+        for (std::uint32_t i = 0; i < got && going; ++i) {
+          going = record.feed(archive_buffer[i]);
+        }
+        taken += got;
+      }
+      std::memcpy(slot->text, record.text(), 13);
     }
-    std::memcpy(member_names.slot(zip_member_count)->text, record.text(), 13);
     ++zip_member_count;
     pos += size;
   }
