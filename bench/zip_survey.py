@@ -40,6 +40,7 @@ def crosses_window(data):
 def record(stored):
     """The name record that the catalog makes of a stored member name."""
     name = stored.split(b"\0")[0].rsplit(b"/", 1)[-1]
+    name = bytes(b if b >= 0x20 else 0x5F for b in name)  # control bytes: '_'
     part, dot, rest = name.partition(b".")
     rec = bytearray(b"        .   ")
     rec[0:len(part[:8])] = part[:8]
