@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "catalog/name_record.h"
-#include "tests/program_run.h"
-#include "tests/zip_bytes.h"
+#include "testing/archive_bytes.h"
+#include "testing/program_run.h"
 
 namespace whole_program {
 namespace {
@@ -218,7 +218,8 @@ TEST_F(ArchiveProgramTest, ForgedSparseFileCostsOneNotice) {
   ASSERT_NE(f, nullptr);
   ASSERT_EQ(std::fwrite(end.data(), 1, end.size(), f), 22u);
   std::fclose(f);
-  write_file(tree + "/TOOLS.ZIP", make_zip({{"A.TXT", "a"}, {"B.TXT", "b"}}));
+  write_file(tree + "/TOOLS.ZIP",
+             testing_support::zip_bytes({{"A.TXT", "a"}, {"B.TXT", "b"}}));
 
   RunResult r = program.run("click 1\n");
 
@@ -246,9 +247,9 @@ TEST_F(ArchiveProgramTest,
   // Should the archive be read faster than that, the notice of C.ZIP keeps
   // the progress dialog disabled, and Cancel is still taken before the
   // walk's last file.
-  ZipLayout layout;
-  layout.zip64 = ZipLayout::Zip64::kPlaceholders;
-  ZipWriter writer(layout);
+  testing_support::ZipLayout layout;
+  layout.zip64 = testing_support::ZipLayout::Zip64::kPlaceholders;
+  testing_support::ZipWriter writer(layout);
   char name[32];
   for (int i = 0; i < 1000000; ++i) {
     std::snprintf(name, sizeof name, "src/M%07d.C", i);
