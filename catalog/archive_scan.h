@@ -28,10 +28,15 @@ class ArchiveSource {
 };
 
 // Fills member_names from slot 0 with one record per central directory
-// header and sets zip_member_count. Every byte it takes comes from the latest
-// read into archive_buffer. Returns false when the archive cannot be listed
-// (no end record in the tail, or a central directory that is cut short or
-// runs off the file); zip_member_count is then meaningless.
+// header and sets zip_member_count. The directory is the one the end record
+// names, or the ZIP64 end record when its locator stands before the end
+// record; with data in front of the archive it is found where it ends. The
+// list ends at the directory's end, or at the first place before it that
+// holds no whole header with its signature. Every byte it takes comes from
+// the latest read into archive_buffer, and its reads and records follow the
+// headers really there, whatever the end records claim. Returns false when
+// the archive cannot be listed (no end record in the tail, no header where
+// the directory should start); zip_member_count is then meaningless.
 bool scan_zip_members(ArchiveSource& source);
 
 // Fills member_names from slot 0 with one record per member header and sets
