@@ -42,6 +42,7 @@ fi
 
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DVURUREDU_FUZZ=ON \
   -DVURUREDU_TESTS=OFF >/dev/null
+out="$(cd "$out" && pwd)"  # the targets run from their scratch directories
 cmake --build "$out" --target "${targets[@]}" -j"${FUZZ_JOBS:-8}" >/dev/null
 
 # shellcheck source=fuzz/limits.sh
