@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/dos.h"
@@ -18,11 +19,19 @@ namespace {
 // Handles are indexes into this table, offset past the five standard DOS
 // handles so that a handle never looks like one of them.
 constexpr int kFirstHandle = 5;
-std::vector<int> handles;
+// An open file: its descriptor, the position that the next read starts at
+// (kept here, so a seek costs no system call and a read is one pread), and
+// its size when it was opened (what a seek from the end counts from).
+struct Handle {
+  int fd = -1;
+  std::int64_t pos = 0;
+  std::int64_t size = 0;
+};
+std::vector<Handle> handles;
 
-int* handle_fd(int handle) {
+Handle* handle_of(int handle) {
   int i = handle - kFirstHandle;
-  if (i < 0 || std::size_t(i) >= handles.size() || handles[i] < 0) {
+  if (i < 0 || std::size_t(i) >= handles.size() || handles[i].fd < 0) {
     return nullptr;
   }
   return &handles[i];
@@ -81,8 +90,8 @@ int open_regular(int dir_fd, const std::string& name, int flags,
 }
 
 void forget_handles() {
-  for (int fd : handles) {
-    if (fd >= 0) ::close(fd);
+  for (const Handle& h : handles) {
+    if (h.fd >= 0) ::close(h.fd);
   }
   handles.clear();
 }
@@ -121,44 +130,53 @@ int open(const char* path, int mode) {
     ::close(fd);
     return -1;
   }
+  Handle opened{fd, 0, std::int64_t(st.st_size)};
   for (std::size_t i = 0; i < handles.size(); ++i) {
-    if (handles[i] < 0) {
-      handles[i] = fd;
+    if (handles[i].fd < 0) {
+      handles[i] = opened;
       return int(i) + kFirstHandle;
     }
   }
-  handles.push_back(fd);
+  handles.push_back(opened);
   return int(handles.size() - 1) + kFirstHandle;
 }
 
 std::int64_t lseek(int handle, std::int64_t offset, int whence) {
-  int* fd = w16::dosfs::handle_fd(handle);
-  if (fd == nullptr) return -1;
-  int how = whence == SEEK_SET   ? SEEK_SET
-            : whence == SEEK_CUR ? SEEK_CUR
-            : whence == SEEK_END ? SEEK_END
-                                 : -1;
-  if (how < 0) return -1;
-  off_t at = ::lseek(*fd, off_t(offset), how);
-  return at < 0 ? -1 : std::int64_t(at);
+  w16::dosfs::Handle* h = w16::dosfs::handle_of(handle);
+  if (h == nullptr) return -1;
+  std::int64_t base = whence == SEEK_SET   ? 0
+                      : whence == SEEK_CUR ? h->pos
+                      : whence == SEEK_END ? h->size
+                                           : -1;
+  if (base < 0) return -1;
+  // As lseek: a position before the start is refused and changes nothing.
+  if ((offset < 0 && base + offset < 0) ||
+      (offset > 0 && base > INT64_MAX - offset)) {
+    return -1;
+  }
+  h->pos = base + offset;
+  return h->pos;
 }
 
 int read(int handle, void* buffer, unsigned count) {
-  int* fd = w16::dosfs::handle_fd(handle);
-  if (fd == nullptr || (buffer == nullptr && count > 0)) return -1;
+  w16::dosfs::Handle* h = w16::dosfs::handle_of(handle);
+  if (h == nullptr || (buffer == nullptr && count > 0)) return -1;
   if (count > 0x7FFFFFFFu) count = 0x7FFFFFFFu;
   for (;;) {
-    ssize_t got = ::read(*fd, buffer, count);
-    if (got >= 0) return int(got);
+    ssize_t got = ::pread(h->fd, buffer, count, off_t(h->pos));
+    if (got >= 0) {
+      h->pos += got;
+      return int(got);
+    }
     if (errno != EINTR) return -1;
   }
 }
 
 int close(int handle) {
-  int* fd = w16::dosfs::handle_fd(handle);
-  if (fd == nullptr) return -1;
-  int rc = ::close(*fd);
-  *fd = -1;
+  w16::dosfs::Handle* h = w16::dosfs::handle_of(handle);
+  if (h == nullptr) return -1;
+  int rc = ::close(h->fd);
+  *h = w16::dosfs::Handle{};
   return rc == 0 ? 0 : -1;
 }
 

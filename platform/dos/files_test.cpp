@@ -33,6 +33,7 @@ TEST_F(DosFileTest, OpenSeekReadClose) {
   EXPECT_EQ(dos::read(h, buf, 2), 2);
   EXPECT_EQ(std::string(buf, 2), "56");
   EXPECT_EQ(dos::lseek(h, -1, SEEK_SET), -1);
+  EXPECT_EQ(dos::lseek(h, 0, SEEK_CUR), 7);  // a refused seek moves nothing
   EXPECT_EQ(dos::close(h), 0);
   EXPECT_EQ(dos::close(h), -1);
   EXPECT_EQ(dos::read(h, buf, 1), -1);
