@@ -151,4 +151,14 @@ bool log_has(const std::vector<std::string>& log, const std::string& part) {
   return false;
 }
 
+void ProgramTest::SetUp() {
+  tree = dir / "tree";
+  catalog_dir = dir / "catalog";
+  make_dirs(tree);
+  make_dirs(catalog_dir);
+  program.home = dir / "home";
+  make_dirs(program.home);
+  program.drives = {{'C', tree}, {'D', catalog_dir}};
+}
+
 }  // namespace whole_program

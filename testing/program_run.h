@@ -3,6 +3,8 @@
 // what it left: exit status, standard output and error, the window log.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -51,5 +53,21 @@ bool log_has(const std::vector<std::string>& log, const std::string& line_part);
 // whose W16_HOME is `home` (the kernel lists the lock in /proc/locks), at
 // most `seconds`. Looking takes no lock, so it cannot race the program.
 bool wait_for_instance_lock(const std::string& home, double seconds = 20);
+
+// The fixture of most whole-program tests: C: is `tree`, D: holds the
+// catalog, and `program.home` is W16_HOME and the Windows directory, all
+// under one temporary directory `dir`. A test writes its settings file and
+// its tree, then runs `program`.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  std::string settings_path() const { return program.home + "/DAVUZOZO.INI"; }
+  std::string catalog() const { return catalog_dir + "/NEBRO.DAT"; }
+  std::string temp_catalog() const { return catalog_dir + "/XWTEMP.TMP"; }
+
+  TempDir dir;
+  std::string tree, catalog_dir;
+  Program program;
+};
 
 }  // namespace whole_program

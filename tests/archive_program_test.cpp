@@ -115,23 +115,12 @@ std::map<std::string, std::vector<std::string>> archive_blocks(
   return blocks;
 }
 
-class ArchiveProgramTest : public ::testing::Test {
+class ArchiveProgramTest : public ProgramTest {
  protected:
   void SetUp() override {
-    tree = dir / "tree";
-    catalog_dir = dir / "catalog";
-    make_dirs(tree);
-    make_dirs(catalog_dir);
-    program.home = dir / "home";
-    make_dirs(program.home);
-    program.drives = {{'C', tree}, {'D', catalog_dir}};
+    ProgramTest::SetUp();
     write_file(program.home + "/DAVUZOZO.INI", kSettings);
   }
-  std::string catalog() const { return catalog_dir + "/NEBRO.DAT"; }
-
-  TempDir dir;
-  std::string tree, catalog_dir;
-  Program program;
 };
 
 TEST_F(ArchiveProgramTest, RealToolsArchivesListAsPythonsZipfileLists) {

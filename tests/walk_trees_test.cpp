@@ -97,16 +97,10 @@ const char kSettings[] =
 const std::vector<std::string> kFewDescriptors = {
     "/bin/sh", "-c", "ulimit -n 64 && exec \"$0\" \"$@\""};
 
-class WalkTreesTest : public ::testing::Test {
+class WalkTreesTest : public ProgramTest {
  protected:
   void SetUp() override {
-    tree = dir / "tree";
-    catalog_dir = dir / "catalog";
-    make_dirs(tree);
-    make_dirs(catalog_dir);
-    program.home = dir / "home";
-    make_dirs(program.home);
-    program.drives = {{'C', tree}, {'D', catalog_dir}};
+    ProgramTest::SetUp();
     write_file(program.home + "/DAVUZOZO.INI", kSettings);
   }
   void TearDown() override {
@@ -125,10 +119,7 @@ class WalkTreesTest : public ::testing::Test {
     return read_file(catalog_dir + "/NEBRO.DAT");
   }
 
-  TempDir dir;
   TempDir scratch;
-  std::string tree, catalog_dir;
-  Program program;
 };
 
 // Each level's host name is 103 bytes long and is shown as DK~1: 40 levels

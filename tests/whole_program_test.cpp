@@ -67,25 +67,7 @@ const char kSettingsCatalogOnD[] =
     "doarcs=NO\r\n";
 
 // C: is the tree, D: holds the catalog; the settings choose C: with ZIPs.
-class WholeProgramTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tree = dir / "tree";
-    catalog_dir = dir / "catalog";
-    make_dirs(tree);
-    make_dirs(catalog_dir);
-    program.home = dir / "home";
-    make_dirs(program.home);
-    program.drives = {{'C', tree}, {'D', catalog_dir}};
-  }
-  std::string settings_path() const { return program.home + "/DAVUZOZO.INI"; }
-  std::string catalog() const { return catalog_dir + "/NEBRO.DAT"; }
-  std::string temp_catalog() const { return catalog_dir + "/XWTEMP.TMP"; }
-
-  TempDir dir;
-  std::string tree, catalog_dir;
-  Program program;
-};
+class WholeProgramTest : public ProgramTest {};
 
 TEST_F(WholeProgramTest, CompletedRunWritesTheCatalogAndReportsTheTrueCount) {
   make_seven_file_tree(tree);
