@@ -152,6 +152,20 @@ void drop_held(Pool& p, std::map<Route, Held>::iterator it) {
   ++p.stats.dropped;
 }
 
+// Lets the held listing at `it` go: one that a worker still reads is marked
+// to be thrown away when it is done, any other is dropped now. Returns the
+// next held listing.
+std::map<Route, Held>::iterator let_go(Pool& p,
+                                       std::map<Route, Held>::iterator it) {
+  auto next = std::next(it);
+  if (it->second.reading) {
+    it->second.discard = true;
+  } else {
+    drop_held(p, it);
+  }
+  return next;
+}
+
 // Moves the cursor at `it` on to its next subdirectory after `after`
 // (its key's last index when omitted), or drops it when there is none.
 void advance(Pool& p, std::map<Route, Cursor>::iterator it,
@@ -419,14 +433,7 @@ void pass_to(Pool& p, const Route& route) {
     p.early.erase(p.early.begin());
   }
   for (auto it = p.held.begin(); it != p.held.end() && it->first < route;) {
-    if (it->second.reading) {
-      it->second.discard = true;
-      ++it;
-    } else {
-      auto next = std::next(it);
-      drop_held(p, it);
-      it = next;
-    }
+    it = let_go(p, it);
   }
 }
 
@@ -492,14 +499,7 @@ void read_ahead_below(const Route& route,
   }
   for (auto it = p.held.upper_bound(route);
        it != p.held.end() && below(it->first, route);) {
-    if (it->second.reading) {
-      it->second.discard = true;
-      ++it;
-    } else {
-      auto next = std::next(it);
-      drop_held(p, it);
-      it = next;
-    }
+    it = let_go(p, it);
   }
   if (!has_subdirs(*listing) || open_dirs >= p.descriptors) return;
   // A copy of the walk's descriptor: the walk closes its own when it moves.
@@ -517,20 +517,12 @@ void forget_read_ahead(const std::string& host_path) {
   std::lock_guard<std::mutex> lock(p.mu);
   // The subdirectories of a changed directory are still the ones listed,
   // each checked when it is taken; the directory itself is read again.
+  // One still being read is let go too: its path is not known until then.
   for (auto it = p.held.begin(); it != p.held.end();) {
-    if (it->second.reading) {
-      // Its path is not known until it is read.
-      it->second.discard = true;
-      ++it;
-    } else if (it->second.path != host_path) {
-      ++it;
-    } else if (it->second.reading) {
-      it->second.discard = true;
-      ++it;
+    if (it->second.reading || it->second.path == host_path) {
+      it = let_go(p, it);
     } else {
-      auto next = std::next(it);
-      drop_held(p, it);
-      it = next;
+      ++it;
     }
   }
 }
