@@ -110,6 +110,26 @@ bool field_less(const Entry& a, const Entry& b) {
 // threads.
 constexpr std::size_t kSplitEntries = 4096;
 
+// Calls `each(record)` for every record of the directory open as `fd`,
+// from the `got` bytes already read into `buffer` on to its end. Returns the
+// last getdents64 result: 0 at the end, below 0 when a read failed.
+template <typename Each>
+ssize_t each_record(int fd, char* buffer, std::size_t size, ssize_t got,
+                    Each each) {
+  for (; got > 0; got = getdents64(fd, buffer, size)) {
+    for (ssize_t at = 0; at < got;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
+      at += d->d_reclen;
+      each(d);
+    }
+  }
+  return got;
+}
+
+bool is_dot_or_dotdot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
 // each entry costs its 28 bytes, 4 for the alias order and its name, and
 // while it is read about 24 bytes more for the aliases taken.
@@ -139,14 +159,10 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
   if (got < 0) return nullptr;
   if (got > ssize_t(sizeof buffer / 2)) {
     std::size_t count = 0, bytes = 0;
-    for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
-      for (ssize_t at = 0; at < got;) {
-        auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
-        at += d->d_reclen;
-        ++count;
-        bytes += std::strlen(d->d_name) + 1;
-      }
-    }
+    got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
+      ++count;
+      bytes += std::strlen(d->d_name) + 1;
+    });
     if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
     read.reserve(count);
     names.reserve(bytes);
@@ -159,22 +175,14 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     // keep the walk waiting).
     std::vector<unsigned char> types;
     types.reserve(read.capacity());
-    for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
-      for (ssize_t at = 0; at < got;) {
-        auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
-        at += d->d_reclen;
-        const char* name = d->d_name;
-        if (name[0] == '.' &&
-            (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
-          continue;
-        }
-        Entry e{};
-        e.name_at = std::uint32_t(names.size());
-        names.append(name, std::strlen(name) + 1);
-        read.push_back(e);
-        types.push_back(d->d_type);
-      }
-    }
+    got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
+      if (is_dot_or_dotdot(d->d_name)) return;
+      Entry e{};
+      e.name_at = std::uint32_t(names.size());
+      names.append(d->d_name, std::strlen(d->d_name) + 1);
+      read.push_back(e);
+      types.push_back(d->d_type);
+    });
     if (got < 0) return nullptr;
     constexpr std::size_t kShares = 4;
     std::vector<DosStats> share_counts(kShares);
@@ -215,23 +223,15 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
                               }),
                read.end());
   }
-  for (; got > 0; got = getdents64(fd, buffer, sizeof buffer)) {
-    for (ssize_t at = 0; at < got;) {
-      auto* d = reinterpret_cast<struct dirent64*>(buffer + at);
-      at += d->d_reclen;
-      const char* name = d->d_name;
-      if (name[0] == '.' &&
-          (name[1] == 0 || (name[1] == '.' && name[2] == 0))) {
-        continue;
-      }
-      Entry e;
-      if (describe(fd, name, d->d_type, drive_dev, &e, &denied, counts)) {
-        e.name_at = std::uint32_t(names.size());
-        names.append(name, std::strlen(name) + 1);
-        read.push_back(e);
-      }
+  got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
+    if (is_dot_or_dotdot(d->d_name)) return;
+    Entry e;
+    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, &denied, counts)) {
+      e.name_at = std::uint32_t(names.size());
+      names.append(d->d_name, std::strlen(d->d_name) + 1);
+      read.push_back(e);
     }
-  }
+  });
   if (got < 0) return nullptr;
   if (denied) {
     errno = EACCES;
