@@ -144,24 +144,16 @@ void TtyScreen::window_destroyed(HWND window) {
 
 void TtyScreen::focus_changed(HWND focus) { dirty_ = true; }
 
-// Recorded operations past this many are drawn at once, so a window that
-// is drawn on again and again without a paint keeps a bounded list.
-constexpr std::size_t kMostOps = 1024;
-
-TtyScreen::Op& TtyScreen::record(Shown& shown, Op::Kind kind) {
-  if (shown.op_count >= kMostOps) rasterise(shown);
-  if (shown.op_count == shown.ops.size()) shown.ops.emplace_back();
-  Op& op = shown.ops[shown.op_count++];
-  op.kind = kind;
+PaintLog& TtyScreen::log_of(Shown& shown) {
+  if (shown.log.full()) rasterise(shown);
   dirty_ = true;
-  return op;
+  return shown.log;
 }
 
 void TtyScreen::begin_paint(HWND window) {
   Shown* shown = find(window);
   if (!shown) return;
-  shown->cleared = true;
-  shown->op_count = 0;
+  shown->log.restart();
   dirty_ = true;
 }
 
@@ -169,13 +161,13 @@ void TtyScreen::paint_window(HWND window, const WindowPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
   if (paint.has_caption) shown->caption = paint.caption;
-  record(*shown, Op::Kind::Window).window = paint;
+  log_of(*shown).window(paint);
 }
 
 void TtyScreen::paint_control(HWND window, const ControlPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
-  record(*shown, Op::Kind::Control).control = paint;
+  log_of(*shown).control(paint);
 }
 
 void TtyScreen::end_paint(HWND window) { dirty_ = true; }
@@ -190,20 +182,14 @@ void TtyScreen::paint_icon(HWND window, const IconResource* icon) {
 void TtyScreen::fill(HWND window, const RECT& rect, COLORREF colour) {
   Shown* shown = find(window);
   if (!shown) return;
-  Op& op = record(*shown, Op::Kind::Fill);
-  op.rect = rect;
-  op.a = colour;
+  log_of(*shown).fill(rect, colour);
 }
 
 void TtyScreen::text(HWND window, int x, int y, const std::string& text,
                      COLORREF fg, COLORREF bg) {
   Shown* shown = find(window);
   if (!shown) return;
-  Op& op = record(*shown, Op::Kind::Text);
-  op.rect = {s16(x), s16(y), s16(x), s16(y)};
-  op.text = text;
-  op.a = fg;
-  op.b = bg;
+  log_of(*shown).text(x, y, text, fg, bg);
 }
 
 void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
@@ -226,26 +212,22 @@ void TtyScreen::frame(HWND window, const RECT& rect, COLORREF light,
     if (rect.left >= c.left && rect.top >= c.top && rect.right <= c.right &&
         rect.bottom <= c.bottom)
       return;
-  Op& op = record(*shown, Op::Kind::Frame);
-  op.rect = rect;
-  op.a = light;
-  op.b = dark;
-  op.edge = edge;
+  log_of(*shown).frame(rect, light, dark, edge);
 }
 
 void TtyScreen::rasterise(Shown& shown) {
   Canvas& canvas = shown.canvas;
-  if (shown.cleared) {
-    CellStyle face;
-    face.bg = theme_.colour ? theme_.face : 0;
-    face.fg = theme_.colour ? theme_.text : 7;
-    canvas.reset_clip();
-    canvas.fill({0, 0, s16(canvas.width()), s16(canvas.height())}, U' ', face);
-    std::fill(shown.owned.begin(), shown.owned.end(), false);
-    shown.cleared = false;
-  }
-  for (std::size_t i = 0; i < shown.op_count; ++i) draw_op(shown, shown.ops[i]);
-  shown.op_count = 0;
+  shown.log.replay(
+      [&] {
+        CellStyle face;
+        face.bg = theme_.colour ? theme_.face : 0;
+        face.fg = theme_.colour ? theme_.text : 7;
+        canvas.reset_clip();
+        canvas.fill({0, 0, s16(canvas.width()), s16(canvas.height())}, U' ',
+                    face);
+        std::fill(shown.owned.begin(), shown.owned.end(), false);
+      },
+      [&](const Op& op) { draw_op(shown, op); });
 }
 
 void TtyScreen::draw_op(Shown& shown, const Op& op) {

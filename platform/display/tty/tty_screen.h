@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/user/display.h"
+#include "platform/user/paint_log.h"
 #include "platform/display/tty/tty_canvas.h"
 #include "platform/display/tty/tty_window.h"
 
@@ -72,18 +73,9 @@ class TtyScreen : public Display {
   void restore() override {}
 
  private:
-  // A paint is recorded, not drawn: a busy program repaints a window far
-  // more often than a terminal can show it, so the cells are worked out
-  // only when the screen is composed (at most every ~30 ms while busy).
-  struct Op {
-    enum class Kind : std::uint8_t { Window, Control, Fill, Text, Frame } kind;
-    WindowPaint window;
-    ControlPaint control;
-    RECT rect{};
-    std::string text;
-    COLORREF a = 0, b = 0;
-    bool edge = false;  // Frame: the client area's own edge
-  };
+  // A paint is logged, not drawn: the cells are worked out only when the
+  // screen is composed (at most every ~30 ms while busy).
+  using Op = PaintOp;
   struct Shown {
     WindowLayout layout;
     bool iconic = false;
@@ -92,12 +84,10 @@ class TtyScreen : public Display {
     Canvas canvas;            // the window's cells, frame included
     std::vector<bool> owned;  // cells of a control's text
     int icon_slot = 0;
-    bool cleared = false;      // a paint began: the canvas starts afresh
-    std::vector<Op> ops;       // recorded since the canvas was last drawn;
-    std::size_t op_count = 0;  // slots beyond op_count are kept for reuse
+    PaintLog log;  // since the canvas was last drawn
   };
-  // A slot for the next recorded operation of `shown`.
-  Op& record(Shown& shown, Op::Kind kind);
+  // The log of `shown`, drawn first when it is full; the screen changes.
+  PaintLog& log_of(Shown& shown);
   // Draws the recorded operations of `shown` onto its canvas.
   void rasterise(Shown& shown);
   void draw_op(Shown& shown, const Op& op);

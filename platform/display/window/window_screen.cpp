@@ -163,24 +163,16 @@ void WindowScreen::window_destroyed(HWND window) {
   dirty_ = true;
 }
 
-// Past this many recorded operations a window is drawn at once, so one
-// drawn on again and again without a paint keeps a bounded list.
-constexpr std::size_t kMostOps = 1024;
-
-WindowScreen::Op& WindowScreen::record(Shown& shown, Op::Kind kind) {
-  if (shown.op_count >= kMostOps) rasterise(shown);
-  if (shown.op_count == shown.ops.size()) shown.ops.emplace_back();
-  Op& op = shown.ops[shown.op_count++];
-  op.kind = kind;
+PaintLog& WindowScreen::log_of(Shown& shown) {
+  if (shown.log.full()) rasterise(shown);
   dirty_ = true;
-  return op;
+  return shown.log;
 }
 
 void WindowScreen::begin_paint(HWND window) {
   Shown* shown = find(window);
   if (!shown) return;
-  shown->cleared = true;
-  shown->op_count = 0;
+  shown->log.restart();
   dirty_ = true;
 }
 
@@ -188,13 +180,13 @@ void WindowScreen::paint_window(HWND window, const WindowPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
   if (paint.has_caption) shown->caption = paint.caption;
-  record(*shown, Op::Kind::Window).window = paint;
+  log_of(*shown).window(paint);
 }
 
 void WindowScreen::paint_control(HWND window, const ControlPaint& paint) {
   Shown* shown = find(window);
   if (!shown) return;
-  record(*shown, Op::Kind::Control).control = paint;
+  log_of(*shown).control(paint);
 }
 
 void WindowScreen::paint_icon(HWND window, const IconResource* icon) {
@@ -207,41 +199,31 @@ void WindowScreen::paint_icon(HWND window, const IconResource* icon) {
 void WindowScreen::fill(HWND window, const RECT& rect, COLORREF colour) {
   Shown* shown = find(window);
   if (!shown) return;
-  Op& op = record(*shown, Op::Kind::Fill);
-  op.rect = rect;
-  op.a = colour;
+  log_of(*shown).fill(rect, colour);
 }
 
 void WindowScreen::text(HWND window, int x, int y, const std::string& text,
                         COLORREF fg, COLORREF bg) {
   Shown* shown = find(window);
   if (!shown) return;
-  Op& op = record(*shown, Op::Kind::Text);
-  op.rect = {s16(x), s16(y), s16(x), s16(y)};
-  op.text = text;
-  op.a = fg;
-  op.b = bg;
+  log_of(*shown).text(x, y, text, fg, bg);
 }
 
 void WindowScreen::frame(HWND window, const RECT& rect, COLORREF light,
                          COLORREF dark) {
   Shown* shown = find(window);
   if (!shown) return;
-  Op& op = record(*shown, Op::Kind::Frame);
-  op.rect = rect;
-  op.a = light;
-  op.b = dark;
+  log_of(*shown).frame(rect, light, dark);
 }
 
 void WindowScreen::rasterise(Shown& shown) {
-  if (shown.cleared) {
-    shown.pixels.reset_clip();
-    shown.pixels.fill(0, 0, shown.pixels.width(), shown.pixels.height(),
-                      look::kFace);
-    shown.cleared = false;
-  }
-  for (std::size_t i = 0; i < shown.op_count; ++i) draw_op(shown, shown.ops[i]);
-  shown.op_count = 0;
+  shown.log.replay(
+      [&] {
+        shown.pixels.reset_clip();
+        shown.pixels.fill(0, 0, shown.pixels.width(), shown.pixels.height(),
+                          look::kFace);
+      },
+      [&](const Op& op) { draw_op(shown, op); });
 }
 
 void WindowScreen::draw_control_of(Shown& shown, const ControlPaint& paint) {

@@ -22,6 +22,7 @@
 #include "platform/display/window/look.h"
 #include "platform/display/window/pixmap.h"
 #include "platform/user/display.h"
+#include "platform/user/paint_log.h"
 
 namespace w16 {
 
@@ -104,16 +105,8 @@ class WindowScreen : public Display {
   void restore() override {}
 
  private:
-  // Paints are recorded and drawn when the desktop is composed: a busy
-  // program repaints far more often than a screen can show.
-  struct Op {
-    enum class Kind : std::uint8_t { Window, Control, Fill, Text, Frame } kind;
-    WindowPaint window;
-    ControlPaint control;
-    RECT rect{};
-    std::string text;
-    COLORREF a = 0, b = 0;
-  };
+  // Paints are logged and drawn when the desktop is composed.
+  using Op = PaintOp;
   struct Shown {
     HWND handle = 0;
     WindowLayout layout;
@@ -124,9 +117,7 @@ class WindowScreen : public Display {
     const BitmapFont* font = nullptr;
     Pixmap pixels;  // the window, frame included
     int icon_slot = 0;
-    bool cleared = false;
-    std::vector<Op> ops;
-    std::size_t op_count = 0;
+    PaintLog log;  // since the pixels were last drawn
     std::map<HWND, ControlPaint> controls;  // the latest paint of each
   };
   struct Press {
@@ -135,7 +126,8 @@ class WindowScreen : public Display {
     HWND window = 0;
     RECT target{};  // screen coordinates
   };
-  Op& record(Shown& shown, Op::Kind kind);
+  // The log of `shown`, drawn first when it is full; the screen changes.
+  PaintLog& log_of(Shown& shown);
   void rasterise(Shown& shown);
   void draw_op(Shown& shown, const Op& op);
   void draw_control_of(Shown& shown, const ControlPaint& paint);
