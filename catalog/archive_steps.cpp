@@ -73,18 +73,14 @@ class DosArchive : public ArchiveSource {
   std::uint64_t offset_ = 0;  // the file's offset, kUnknown after a failure
 };
 
-// Bytes 9-11 of the file's record, as the directory search spelled the name.
-bool has_extension(const find_record* entry, const char* extension) {
-  char record[13];
-  make_name_record(entry->name, record);
-  return std::memcmp(record + 9, extension, 3) == 0;
-}
-
 }  // namespace
 
-int archive_kind_of(const find_record* entry, const std::uint16_t* options) {
+int archive_kind_of(const char* record, const std::uint16_t* options) {
+  // Bytes 9-11 of the record: the extension as the directory search spelled
+  // the name.
   for (int k = 0; k < ARCHIVE_KINDS; ++k) {
-    if (options[k] == 1 && has_extension(entry, archive_kinds[k].extension)) {
+    if (options[k] == 1 &&
+        std::memcmp(record + 9, archive_kinds[k].extension, 3) == 0) {
       return k;
     }
   }

@@ -34,9 +34,9 @@ struct ArchiveKind {
 };
 extern const ArchiveKind archive_kinds[ARCHIVE_KINDS];
 
-// The kind whose extension the record of `entry` has and whose listing
-// `options` (0 or 1 per kind) turns on, or -1.
-int archive_kind_of(const find_record* entry, const std::uint16_t* options);
+// The kind whose extension the name record `record` (13 bytes) has and
+// whose listing `options` (0 or 1 per kind) turns on, or -1.
+int archive_kind_of(const char* record, const std::uint16_t* options);
 
 struct MemberListing {
   bool listed;            // false: passed over, no block to write

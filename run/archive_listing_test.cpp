@@ -40,11 +40,18 @@ class ArchiveStepTest : public ::testing::Test {
     build_progress.progress_dialog = progress;
     ASSERT_EQ(dos::chdir("C:\\"), 0);
   }
+  // Offers `entry` to the archive step with its name record, as the file
+  // handling does.
+  static void list_file(const find_record* entry) {
+    char record[13];
+    make_name_record(entry->name, record);
+    list_archive(entry, record);
+  }
   // Offers one file of C:\ to the archive step, as the file handling does.
   void offer(const char* name) {
     find_record entry;
     ASSERT_EQ(dos::findfirst(name, &entry, 0), 0) << name;
-    list_archive(&entry);
+    list_file(&entry);
   }
   std::string written() {
     dos::fclose(catalog_stream);
@@ -105,8 +112,8 @@ TEST_F(ArchiveStepTest, ArchiveThatCannotBeOpenedIsPassedOverSilently) {
   // Gone between the directory search and the open.
   std::remove(f.host("GONE.ZIP").c_str());
   std::remove(f.host("GONE.ARC").c_str());
-  list_archive(&zip);
-  list_archive(&arc);
+  list_file(&zip);
+  list_file(&arc);
   EXPECT_EQ(written(), "");
   EXPECT_EQ(notices(), std::vector<std::string>{});
   EXPECT_EQ(build_progress.archives[ZIP_ARCHIVES].files, 1u);

@@ -43,8 +43,8 @@ void flush_dir_names() {
   dir_name_count = 0;
 }
 
-void list_archive(const find_record* entry) {
-  const int k = archive_kind_of(entry, build_options.catalog_archives);
+void list_archive(const find_record* entry, const char* record) {
+  const int k = archive_kind_of(record, build_options.catalog_archives);
   if (k < 0) return;
   const ArchiveKind& kind = archive_kinds[k];
   ArchiveProgress& progress = build_progress.archives[k];
@@ -103,9 +103,10 @@ INT16 on_file(find_record* entry) {
                   build_progress.files_total, FALSE);
   }
 
-  make_name_record(entry->name, dir_names.slot(dir_name_count)->text);
+  char* record = dir_names.slot(dir_name_count)->text;
+  make_name_record(entry->name, record);
   ++dir_name_count;
 
-  list_archive(entry);
+  list_archive(entry, record);
   return build_progress.abort_requested != 0 ? -1 : 0;
 }

@@ -18,7 +18,7 @@ void flush_dir_names();
 // The archive step of on_file: when `entry` is of an archive kind that is
 // on, counts it, reads its members and, unless it is passed over, shows it
 // and writes its block. A failed name line ends the program.
-void list_archive(const find_record* entry);
+void list_archive(const find_record* entry, const char* record);
 
 // Code 1: counts and shows the directory, flushes the previous directory's
 // names and writes the directory line. Returns 0.
