@@ -34,6 +34,7 @@
 #undef scroll
 #undef instr
 
+#include "platform/display/common/input_events.h"
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
@@ -316,22 +317,15 @@ bool TtyDisplay::read_input(InputEvent* event) {
   while (decoder_.next(&e)) {
     switch (e.kind) {
       case TtyEvent::Kind::Key:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Key;
-        event->vk = e.vk;
-        event->shift = e.shift;
+        *event = key_event(e.vk, e.shift);
         return true;
       case TtyEvent::Kind::Click:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = e.at;
+        *event = click_event(e.at);
         return true;
       case TtyEvent::Kind::Minimize: {
         POINT at;
         if (!minimize_target(&at)) break;
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = at;
+        *event = click_event(at);
         return true;
       }
       case TtyEvent::Kind::Redraw:

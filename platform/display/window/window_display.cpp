@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display/common/input_events.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_screen.h"
 
@@ -327,24 +328,22 @@ bool WindowDisplay::read_input(InputEvent* event) {
       r = events_.front();
       events_.pop_front();
     }
-    *event = InputEvent{};
     POINT at{static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y)};
+    POINT click;
     switch (r.kind) {
       case RawEvent::Kind::Key:
-        event->kind = InputEvent::Kind::Key;
-        event->vk = r.vk;
-        event->shift = r.shift;
+        *event = key_event(r.vk, r.shift);
         return true;
       case RawEvent::Kind::Close:
-        event->kind = InputEvent::Kind::Close;
+        *event = input_event(InputEvent::Kind::Close);
         return true;
       case RawEvent::Kind::Minimize:
-        if (!minimize_target(&event->at)) break;
-        event->kind = InputEvent::Kind::Click;
+        if (!minimize_target(&click)) break;
+        *event = click_event(click);
         return true;
       case RawEvent::Kind::Resize:
         resize(r.x, r.y);
-        event->kind = InputEvent::Kind::Resize;
+        *event = input_event(InputEvent::Kind::Resize);
         return true;
       case RawEvent::Kind::Down:
         mouse_down(at);
@@ -353,11 +352,9 @@ bool WindowDisplay::read_input(InputEvent* event) {
         mouse_move(at);
         break;
       case RawEvent::Kind::Up:
-        if (mouse_up(at, &event->at)) {
-          event->kind = InputEvent::Kind::Click;
-          return true;
-        }
-        break;
+        if (!mouse_up(at, &click)) break;
+        *event = click_event(click);
+        return true;
     }
   }
 }
