@@ -300,5 +300,7 @@ int main(int argc, char** argv) {
   std::atexit(at_exit);
 
   INT16 status = WinMain(1, previous ? 1 : 0, "", 1);
-  return status;
+  // A session that the host ended by losing its desktop ends with 2 even
+  // when the program itself ends well.
+  return std::max<int>(status, w16::session_end_status());
 }
