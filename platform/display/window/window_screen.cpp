@@ -187,6 +187,7 @@ void WindowScreen::placed(Shown& shown, const TopLevel& top) {
   if (window.pixels.width() != w || window.pixels.height() != h) {
     window.pixels.resize(w, h, look::kFace);
     window.controls.clear();
+    window.painted = false;
   }
   if (top.tmpl) {
     window.style = frame_style(*top.tmpl);
@@ -201,6 +202,7 @@ void WindowScreen::window_destroyed(HWND window) {
 }
 
 void WindowScreen::clear(Shown& shown) {
+  static_cast<WindowShown&>(shown).painted = true;
   Pixmap& pixels = static_cast<WindowShown&>(shown).pixels;
   pixels.reset_clip();
   pixels.fill(0, 0, pixels.width(), pixels.height(), look::kFace);
@@ -294,6 +296,7 @@ void WindowScreen::compose_icon(const Shown& shown, const RECT& slot) {
 
 void WindowScreen::compose_window(Shown& base) {
   WindowShown& shown = static_cast<WindowShown&>(base);
+  if (!shown.painted) return;
   bool active = focus() == shown.handle || shown.controls.count(focus()) > 0;
   draw_frame(shown.pixels, shown.layout, shown.style, shown.caption, active,
              *fonts_.system);

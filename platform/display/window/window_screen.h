@@ -98,6 +98,9 @@ class WindowScreen : public DrawingDisplay {
   // window that holds the focus, or a control of which does, is drawn
   // active (its caption and frame in the active colour).
   struct WindowShown : Shown {
+    // The picture holds a whole paint: until then the window is not drawn
+    // at all (never an empty face first).
+    bool painted = false;
     FrameStyle style;
     const BitmapFont* font = nullptr;
     Pixmap pixels;
