@@ -374,7 +374,11 @@ void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
 void WindowDisplay::show_frame() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  // The lock is held only while the frame is copied into the surface's
+  // memory, never across an X call: an X call that finds the connection
+  // gone never returns (on_x_io_error), and the program must not wait for
+  // it.
+  std::unique_lock<std::mutex> lock(mutex_);
   frame_posted_ = false;
   SDL_FillRect(surface, nullptr,
                SDL_MapRGB(surface->format, (look::kDesktop >> 16) & 0xFF,
@@ -395,6 +399,7 @@ void WindowDisplay::show_frame() {
       SDL_FreeSurface(frame);
     }
   }
+  lock.unlock();
   SDL_UpdateWindowSurface(window_);
 }
 
