@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/claim.h"
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/setup.h"
 
@@ -371,6 +372,7 @@ namespace w16 {
 void reset_drives() {
   close_all_streams();
   dosfs::forget_handles();
+  dosfs::forget_claims();
   dosfs::forget_searches();
   dosfs::forget_all_listings();
   dosfs::stop_read_ahead();
