@@ -9,13 +9,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/printable.h"
 #include "platform/host/write_budget.h"
 
 namespace w16::profile {
 namespace {
 
+std::string shown(const std::string& path) {
+  return printable(path, kQuotedInput, true);
+}
+
 std::string reason(const std::string& path, int err) {
-  return path + ": " + std::strerror(err);
+  return shown(path) + ": " + std::strerror(err);
 }
 
 std::string parent_of(const std::string& path) {
@@ -76,7 +81,7 @@ ReadStatus read_whole_file(const std::string& path, std::string* bytes,
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = path + ": not a regular file";
+    *error = shown(path) + ": not a regular file";
     close(fd);
     return ReadStatus::kError;
   }
@@ -108,11 +113,11 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     return false;
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    *error = target + ": not a regular file";
+    *error = shown(target) + ": not a regular file";
     return false;
   }
   if (exists && !(old.st_mode & S_IWUSR)) {
-    *error = target + ": read-only";
+    *error = shown(target) + ": read-only";
     return false;
   }
 
