@@ -69,8 +69,9 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   // else is looked at itself.
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
   if (fstatat(dir_fd, name, &st, flags) != 0) {
-    // A directory that may be read but not searched has no usable listing.
-    if (errno == EACCES) *denied = true;
+    // A directory that may be read but not searched has no usable listing
+    // (a link whose target may not be reached is only not listed).
+    if (errno == EACCES && type != DT_LNK) *denied = true;
     lost->note(name, errno);
     return false;
   }
