@@ -28,10 +28,6 @@ extern char** environ;
 namespace whole_program {
 namespace {
 
-std::string directory_of(const std::string& path) {
-  return path.substr(0, path.rfind('/'));
-}
-
 // The environment of this process without the variables that choose a
 // display or a platform directory, plus `extra`.
 std::vector<std::string> environment(const std::vector<std::string>& extra) {
@@ -185,6 +181,10 @@ TEST_F(DisplayModuleTest, TerminalAndHeadlessRunsMapNeitherSdlNorFreetype) {
 }
 
 #ifdef VURUREDU_WINDOW_DISPLAY
+
+std::string directory_of(const std::string& path) {
+  return path.substr(0, path.rfind('/'));
+}
 
 // Bytes of `path` with every `from` replaced by `to` (of the same length).
 std::string patched(const std::string& path, const std::string& from,
