@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+#include "dialogs/notices.h"
 #include "dialogs/run_dialog.h"
 #include "platform/dos/setup.h"
 #include "platform/user/user.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
 #include "run/recording.h"
 #include "run/run_options.h"
 #include "run/run_state.h"

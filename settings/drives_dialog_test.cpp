@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "catalog/archive_kinds.h"
+#include "dialogs/run_dialog.h"
+#include "platform/dos/setup.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
 #include "run/recording.h"
 #include "run/run_state.h"
-#include "platform/user/user.h"
-#include "platform/kernel/kernel.h"
-#include "platform/dos/setup.h"
-#include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "dialogs/run_dialog.h"
-#include "testing/user_fixture.h"
 #include "testing/program_run.h"
+#include "testing/user_fixture.h"
 
 namespace {
 
