@@ -20,6 +20,7 @@
 #include "catalog/archive_source.h"
 #include "catalog/name_record.h"
 #include "catalog/zip_scan.h"
+#include "platform/dos.h"
 #include "platform/dos/setup.h"
 
 namespace {

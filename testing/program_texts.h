@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/user/window_log.h"
 #include "resources/texts.h"
 
 namespace testing_support {
@@ -20,24 +21,7 @@ std::string filled(const char* format, Value value) {
 
 // `text` as the window log writes it: a C string literal, quotes included.
 inline std::string logged(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
+  return w16::c_literal(text);
 }
 
 // The line that a headless run writes on standard error when it shows the
