@@ -56,8 +56,8 @@ int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
     errno = EIO;
     return -1;
   }
-  static auto real = next<int (*)(int, const char*, struct stat*, int)>(
-      "fstatat");
+  static auto real =
+      next<int (*)(int, const char*, struct stat*, int)>("fstatat");
   return real(fd, name, st, flags);
 }
 

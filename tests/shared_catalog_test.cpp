@@ -26,12 +26,11 @@ const char kBusy[] = "vururedu: Cannot open temporary data file!\n";
 // `files` files named after `prefix`, 40 to a directory, some directories
 // nested, so that copies given different prefixes write different
 // catalogs.
-void make_tree(const std::string& root, const std::string& prefix,
-               int files) {
+void make_tree(const std::string& root, const std::string& prefix, int files) {
   for (int i = 0; i < files; ++i) {
     const int d = i / 40;
-    const std::string sub = d == 0 ? "" : "/D" + std::to_string(d % 8) +
-                                              "/S" + std::to_string(d);
+    const std::string sub =
+        d == 0 ? "" : "/D" + std::to_string(d % 8) + "/S" + std::to_string(d);
     write_file(root + sub + "/" + prefix + std::to_string(i) + ".TXT", "x");
   }
 }

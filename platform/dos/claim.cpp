@@ -114,7 +114,7 @@ bool claim_still_named(const std::string& key, int dir_fd,
                        const std::string& name) {
   auto it = claims.find(key);
   if (it == claims.end()) return false;
-  struct stat st{};
+  struct stat st {};
   st.st_dev = it->second.dev;
   st.st_ino = it->second.ino;
   return named(dir_fd, name, st);

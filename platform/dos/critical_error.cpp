@@ -25,8 +25,8 @@ bool loses_entries(int err) {
 
 void directory_read_failed(const std::string& host_path,
                            const std::string& entry, int err) {
-  std::string message = "Error reading directory " +
-                        printable(host_path, kQuotedInput, true);
+  std::string message =
+      "Error reading directory " + printable(host_path, kQuotedInput, true);
   if (!entry.empty()) message += " at " + printable(entry);
   message += ": ";
   message += std::strerror(err);

@@ -55,8 +55,7 @@ void escape(std::string_view s, std::string* out) {
 
 }  // namespace
 
-std::string printable(std::string_view text, std::size_t limit,
-                      bool keep_end) {
+std::string printable(std::string_view text, std::size_t limit, bool keep_end) {
   std::string out;
   if (text.size() <= limit) {
     escape(text, &out);

@@ -18,7 +18,9 @@ TEST(PrintableTest, ControlsAndBytesThatAreNoUtf8AreEscaped) {
       {"\x1B]0;owned\x07\x1B[2J", "\\x1B]0;owned\\x07\\x1B[2J"},
       {std::string("nul\0x", 5), "nul\\x00x"},
       {"del\x7F", "del\\x7F"},
-      {"csi\xC2\x9B" "2J", "csi\\xC2\\x9B2J"},  // a C1 control in UTF-8
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\xC2\\x9B2J"},  // a C1 control in UTF-8
       {"latin1 \xE9t\xE9", "latin1 \\xE9t\\xE9"},
       {"cut \xE2\x82", "cut \\xE2\\x82"},
       {"overlong \xC0\xAF", "overlong \\xC0\\xAF"},
@@ -38,8 +40,8 @@ TEST(PrintableTest, LongInputIsCutAtACharacterWithDots) {
   // A path keeps its end.
   const std::string path = "/" + std::string(300, 'd') + "/leaf.txt";
   shown = printable(path, 40, true);
-  EXPECT_EQ(shown, "/" + std::string(19, 'd') + "..." +
-                       std::string(11, 'd') + "/leaf.txt");
+  EXPECT_EQ(shown, "/" + std::string(19, 'd') + "..." + std::string(11, 'd') +
+                       "/leaf.txt");
   EXPECT_EQ(printable("short", 40, true), "short");
 }
 
