@@ -70,8 +70,8 @@ void send_key(Display* x, Window w, const char* name, bool alt) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: x_poke wait|key NAME [alt]|close|destroy|resize W H\n");
+    std::fprintf(
+        stderr, "usage: x_poke wait|key NAME [alt]|close|destroy|resize W H\n");
     return 2;
   }
   Display* x = XOpenDisplay(nullptr);
