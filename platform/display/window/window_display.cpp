@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,8 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   bool starting_ = true;
   std::string start_error_;
   bool running_ = false;  // SDL is up on the thread
+  bool sdl_done_ = false;  // the thread has closed SDL and is ending
+  std::condition_variable ended_;
   std::deque<RawEvent> events_;
   Pixmap front_;               // the latest frame
   bool frame_posted_ = false;  // an SDL event for it is on its way
@@ -220,6 +223,11 @@ void WindowDisplay::run(int width, int height) {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_Quit();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sdl_done_ = true;
+  }
+  ended_.notify_all();
 }
 
 std::string WindowDisplay::start_sdl(int width, int height) {
@@ -303,6 +311,7 @@ void WindowDisplay::lose(const char* why) {
   std::uint64_t one = 1;
   ssize_t ignored = ::write(wake_fd_, &one, sizeof one);
   (void)ignored;
+  ended_.notify_all();  // restore() looks again within its wait
 }
 
 void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
@@ -492,24 +501,35 @@ bool WindowDisplay::read_input(InputEvent* event) {
 void WindowDisplay::restore() {
   if (!up_) return;
   up_ = false;
+  bool stop;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (running_ && !lost_.load()) {
-      SDL_Event e{};
-      e.type = stop_event_;
-      SDL_PushEvent(&e);
-    }
+    stop = running_ && !lost_.load();
     running_ = false;
   }
+  if (stop) {
+    SDL_Event e{};
+    e.type = stop_event_;
+    SDL_PushEvent(&e);
+  }
   // An exit that starts on the SDL thread itself cannot wait for that
-  // thread, nor one whose X connection is gone (the thread waits in Xlib's
-  // handler for the end).
-  if (std::this_thread::get_id() == thread_.get_id() || lost_.load())
-    thread_.detach();
-  else if (thread_.joinable())
+  // thread, nor for one whose X connection is gone, now or while it closes
+  // the window (it waits in Xlib's handler for the end): the thread is
+  // waited for until it has ended or the connection is found gone.
+  bool joined = false;
+  if (std::this_thread::get_id() != thread_.get_id() && thread_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!sdl_done_ && !lost_.load())
+      ended_.wait_for(lock, std::chrono::milliseconds(50));
+    joined = sdl_done_;
+  }
+  if (joined) {
     thread_.join();
-  ::close(wake_fd_);
-  wake_fd_ = -1;
+    ::close(wake_fd_);
+    wake_fd_ = -1;
+  } else if (thread_.joinable()) {
+    thread_.detach();  // the process is ending; its descriptor stays
+  }
   if (g_open == this) g_open = nullptr;
 }
 
