@@ -17,6 +17,9 @@ namespace w16 {
 struct TtyTheme {
   bool colour = true;
   bool unicode = true;  // box and block characters; else ASCII stand-ins
+  // Control edges as eighth blocks that hug the control; else plain lines
+  // (a console font, as the Linux console's, may lack the blocks).
+  bool thin_edges = true;
   std::uint8_t desktop = 8, face = 7, text = 0, light = 15, dark = 8;
   std::uint8_t caption_bg = 4, caption_fg = 15;
   std::uint8_t focus_bg = 14, focus_fg = 0, grey_fg = 8;
