@@ -49,6 +49,9 @@ class TtyScreen : public DrawingDisplay {
     return needed_;
   }
 
+  // A window shown is still to be painted (at its present size).
+  bool awaits_paint();
+
   // Pushes wait for the moments when the program has drawn all it meant
   // to: when it waits for input (idle), and when a busy program looks for
   // input, which it does only with no posted message left (the 3-D look
@@ -71,7 +74,6 @@ class TtyScreen : public DrawingDisplay {
   void present_busy() {
     if (!awaits_paint()) DrawingDisplay::present(false);
   }
-  bool awaits_paint();
 
   // The window's cells, frame included, and which of them show a control's
   // text. `painted`: a paint began since the canvas was sized (pushes wait
