@@ -297,15 +297,6 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
       CellStyle s = focus;
       if (paint.is_default && !paint.focused) s.bold = true;
       canvas.text(r.left, r.top, cells, s);
-      // Raised: its brackets in the light and the dark edge's colours.
-      if (theme.colour && !paint.focused && width >= 2) {
-        CellStyle edge = s;
-        edge.bold = false;
-        edge.fg = theme.light;
-        canvas.text(r.left, r.top, std::u32string(U"["), edge);
-        edge.fg = theme.dark;
-        canvas.text(r.right - 1, r.top, std::u32string(U"]"), edge);
-      }
       break;
     }
     case ControlKind::CheckBox: {

@@ -35,7 +35,8 @@ constexpr int kCaptionRows = 2;  // the caption and the line under it
 // template's position (relative to `owner_client`, or to the desktop when
 // null) maps to cells as in dialog_units_to_cells; the window is then moved
 // onto the screen as far as it fits (a window larger than the screen keeps
-// its top-left corner at 0,0 and is cut when drawn). Control rectangles end
+// its top-left corner at 0,0; the screen then shows the size it needs in
+// its place). Control rectangles end
 // before the client area's last column.
 //
 // The controls get room for their frames (layout_dialog's `framed`) when
