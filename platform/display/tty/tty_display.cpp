@@ -331,6 +331,9 @@ bool TtyDisplay::read_input(InputEvent* event) {
         *event = key_event(e.vk, e.shift);
         return true;
       case TtyEvent::Kind::Click:
+        // A dialog too large for the terminal is not drawn: a click on the
+        // words in its place must not press what lies hidden there.
+        if (size_needed().x > 0) break;
         *event = click_event(e.at);
         return true;
       case TtyEvent::Kind::Minimize: {

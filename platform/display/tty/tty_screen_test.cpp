@@ -53,6 +53,18 @@ bool screen_has(TtyScreen& screen, const std::string& text) {
   return false;
 }
 
+// The 3-D look's frames, one cell outside each control, as it draws them
+// after a paint.
+void frame_controls(TtyScreen& screen, HWND hwnd, const WindowLayout& layout) {
+  for (const RECT& r : layout.controls)
+    screen.frame(hwnd,
+                 {static_cast<std::int16_t>(r.left - 1),
+                  static_cast<std::int16_t>(r.top - 1),
+                  static_cast<std::int16_t>(r.right + 1),
+                  static_cast<std::int16_t>(r.bottom + 1)},
+                 RGB(128, 128, 128), RGB(255, 255, 255));
+}
+
 TEST(TtyScreenTest, StaticTextIsAlignedAsItsStyleSays) {
   const struct {
     ControlKind kind;
@@ -172,6 +184,41 @@ TEST(TtyScreenTest, WindowShowsOncePaintedAndKeepsItsPictureUntilRepainted) {
   paint(screen, 1, drives, tight);
   EXPECT_FALSE(screen.awaits_paint());
   EXPECT_TRUE(screen_has(screen, "Reset Drives"));
+}
+
+// A screen that counts what it would send to the terminal.
+class CountingScreen : public TtyScreen {
+ public:
+  using TtyScreen::TtyScreen;
+  using TtyScreen::present_busy;
+  int pushes = 0;
+
+ protected:
+  void push() override {
+    screen();  // composed, as the terminal display does
+    ++pushes;
+  }
+};
+
+TEST(TtyScreenTest, PushesWaitUntilThePaintAndItsLookAreDrawn) {
+  CountingScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  // Shown and still to be painted: a busy look for input sends nothing.
+  screen.present_busy();
+  EXPECT_EQ(screen.pushes, 0);
+  // The paint's end (and the dispatch after it) sends nothing either: the
+  // 3-D look is drawn after it.
+  paint(screen, 1, drives, layout);
+  screen.present(false);
+  EXPECT_EQ(screen.pushes, 0);
+  frame_controls(screen, 1, layout);
+  // The program waits for input: the whole picture goes out, once.
+  screen.present(true);
+  EXPECT_EQ(screen.pushes, 1);
+  screen.present(true);
+  EXPECT_EQ(screen.pushes, 1);
 }
 
 TEST(TtyScreenTest, FocusAndGreyedStatesAreDistinctInColourAndMonochrome) {
@@ -339,18 +386,6 @@ TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
 
 namespace w16 {
 namespace {
-
-// The 3-D look's frames, one cell outside each control, as it draws them
-// after a paint.
-void frame_controls(TtyScreen& screen, HWND hwnd, const WindowLayout& layout) {
-  for (const RECT& r : layout.controls)
-    screen.frame(hwnd,
-                 {static_cast<std::int16_t>(r.left - 1),
-                  static_cast<std::int16_t>(r.top - 1),
-                  static_cast<std::int16_t>(r.right + 1),
-                  static_cast<std::int16_t>(r.bottom + 1)},
-                 RGB(128, 128, 128), RGB(255, 255, 255));
-}
 
 TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
   TtyScreen screen(100, 30, make_theme(16, true));
