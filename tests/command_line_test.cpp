@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/program_texts.h"
 #include "testing/temp_tree.h"
 
 // The displays built in, as --help and the error for a wrong one name them.
@@ -24,6 +25,9 @@
 #endif
 
 namespace {
+
+using testing_support::before_value;
+using testing_support::logged;
 
 struct Outcome {
   int status;
@@ -113,7 +117,22 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--log " + path("none/log"), "vururedu: cannot open log " +
                                         path("none/log") +
                                         ": No such file or directory\n"},
+      // Quoted input never reaches the terminal raw, nor whole.
+      {"\"--$(printf 'x\\033]0;owned\\007\\033[2J')\"",
+       "vururedu: unknown option '--x\\x1B]0;owned\\x07\\x1B[2J'\n"},
+      {"\"--$(head -c 100000 /dev/zero | tr '\\0' x)\"",
+       "vururedu: unknown option '--" + std::string(198, 'x') + "...'\n"},
+      {"--input " + path("escape.txt"),
+       "vururedu: script " + path("escape.txt") +
+           ": line 1: unknown event 'hop\\x1B[2J'\n"},
+      {"--input " + path("long.txt"),
+       "vururedu: script " + path("long.txt") + ": line 1: click 1" +
+           std::string(193, 'y') + "...: unexpected '" +
+           std::string(200, 'z') + "...'\n"},
   };
+  write("escape.txt", "hop\x1b[2J 1\n");
+  write("long.txt", "click 1" + std::string(5 << 20, 'y') + " " +
+                        std::string(5 << 20, 'z') + "\n");
   for (const Case& c : cases) {
     Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
@@ -137,8 +156,8 @@ TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
       {"click 1\n",
        "s",
        {drives, "show NBROBUILD", "hide NBROBUILD",
-        "show ERROR_BOX \"\": \"RiVizer finished - ", "hide ERROR_BOX",
-        "hide DIALOGDRIVES"}},
+        "show ERROR_BOX \"\": \"" + before_value(FINISHED_FORMAT),
+        "hide ERROR_BOX", "hide DIALOGDRIVES"}},
   };
   for (const Case& c : cases) {
     write("s", c.script);
@@ -150,7 +169,8 @@ TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
       // The progress dialog's fields and the count are the build's business
       // here.
       if (line.rfind("show NBROBUILD", 0) == 0) line = "show NBROBUILD";
-      const std::string finished = "show ERROR_BOX \"\": \"RiVizer finished - ";
+      const std::string finished =
+          "show ERROR_BOX \"\": \"" + before_value(FINISHED_FORMAT);
       if (line.rfind(finished, 0) == 0) line = finished;
       lines.push_back(line);
     }
@@ -166,7 +186,7 @@ TEST_F(CommandLineTest, CancelRightAfterOkAbortsTheBuildAtItsFirstFile) {
   write("s", "click 1\nclick 220\n");
   Outcome r = run(common() + " --log log --input s");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(read("log").find("show ERROR_BOX \"\": \"User Aborted"),
+  EXPECT_NE(read("log").find("show ERROR_BOX \"\": " + logged(ABORTED_TEXT)),
             std::string::npos)
       << read("log");
 }

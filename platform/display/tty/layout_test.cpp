@@ -131,8 +131,7 @@ TEST(LayoutTest, ButtonsFillTheirWidthAndShareTheirColumnsWidest) {
   EXPECT_EQ(check_box_cells(2, "C"), "[\u2591] C");
 }
 
-// ---- The program's dialogs, drawn whole
-// --------------------------------------
+// ---- The program's dialogs, drawn whole -------------------------------------
 
 struct Shown {
   std::map<int, std::string> texts;  // control id -> text (else template's)

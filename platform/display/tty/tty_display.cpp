@@ -38,6 +38,7 @@
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
+#include "platform/host/printable.h"
 
 namespace w16 {
 
@@ -174,7 +175,7 @@ bool TtyDisplay::start_curses(std::string* error) {
   // Dialogs need a cursor that can be placed: a terminal type that is
   // unknown, or that cannot (dumb), is refused before anything is drawn.
   const char* term = std::getenv("TERM");
-  std::string type = std::string("'") + (term ? term : "") + "'";
+  std::string type = "'" + printable(term ? term : "") + "'";
   const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
   if (!term_) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display/common/display_module.h"
 #include "platform/display/common/input_events.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_screen.h"
@@ -387,16 +388,6 @@ void at_exit() {
 }
 
 }  // namespace
-
-bool desktop_available() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
-bool window_wanted() { return desktop_available(); }
 
 std::string screenshot_name(const std::string& pattern, int number) {
   std::size_t at = pattern.find('%');
