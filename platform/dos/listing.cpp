@@ -250,7 +250,8 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
       [&](std::size_t k) { return std::string_view(base + read[k].name_at); },
       [&](std::size_t k, std::string_view alias) {
         alias_field(alias, read[k].field);
-      });
+      },
+      [&](std::size_t k) -> const char* { return read[k].field; });
   read.erase(std::remove_if(read.begin(), read.end(),
                             [](const Entry& e) { return e.field[0] == 0; }),
              read.end());
