@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -151,6 +152,13 @@ struct Pool {
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
   int workers = -1;                  // how many to start, settled at first use
+  // As many spare workers again read only while the readings wait on the
+  // disk: a cold cache answers many requests at once, while on a warm one
+  // more than a few readers only contend for the kernel's directory locks.
+  std::condition_variable spare;  // the readings began to wait on the disk
+  int spares_asleep = 0;
+  int disk_score = 0;      // 0..1024: how many recent readings waited
+  bool disk_bound = false;  // the spares read too
   // Whether a thread may spin for the lock: only while there are more
   // processors than threads that want them, or a spinner keeps the holder
   // off its processor.
@@ -285,9 +293,16 @@ bool help_shared(Pool& p, std::unique_lock<std::mutex>& lock) {
 // Waits with the lock held until a job may start and takes it: a large
 // directory found early first, else the queue's first. False when the
 // pool stops.
-bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, Job* job) {
+bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
+              Job* job) {
   for (;;) {
     if (p.stopping) return false;
+    if (spare && !p.disk_bound) {
+      ++p.spares_asleep;
+      p.spare.wait(lock);
+      --p.spares_asleep;
+      continue;
+    }
     if (help_shared(p, lock)) continue;
     bool early = !p.pausing && !p.early.empty() && early_room(p);
     if (!early && (p.queue.empty() || p.pausing)) {
@@ -327,7 +342,14 @@ struct Reading {
   std::shared_ptr<const Listing> listing;
   DosStats counts;
   std::shared_ptr<OpenDir> dir;
+  bool waited = false;  // most of its time went in waiting, not working
 };
+
+std::int64_t clock_ns(clockid_t clock) {
+  struct timespec t;
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1'000'000'000ll + t.tv_nsec;
+}
 
 // Reads the job's directory; every host call without the lock, the path
 // too (it is only the listing's key).
@@ -339,8 +361,14 @@ Reading read_job(Pool& p, Job& job) {
   if (r.path.empty() || r.path.back() != '/') r.path += '/';
   r.path += name;
   int fd = -1;
+  const std::int64_t wall = clock_ns(CLOCK_MONOTONIC);
+  const std::int64_t cpu = clock_ns(CLOCK_THREAD_CPUTIME_ID);
   r.listing =
       read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
+  // Waiting on the disk: a tenth of a millisecond and twice its work.
+  const std::int64_t waited = clock_ns(CLOCK_MONOTONIC) - wall;
+  const std::int64_t worked = clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu;
+  r.waited = waited > 2 * worked + 100'000;
   job.parent.reset();
   job.parent_listing.reset();
   // Kept open for its subdirectories while the budget allows; past it they
@@ -362,6 +390,13 @@ void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
                 Reading r) {
   --p.reading;
   ++p.stats.read;
+  // The spares join when most of the recent readings waited on the disk,
+  // and leave when few did.
+  p.disk_score += r.waited ? (1024 - p.disk_score) / 8 : -p.disk_score / 8;
+  const bool was_bound = p.disk_bound;
+  if (p.disk_score > 640) p.disk_bound = true;
+  if (p.disk_score < 256) p.disk_bound = false;
+  const bool wake_spares = !was_bound && p.disk_bound && p.spares_asleep > 0;
   bool queued = false;
   // Others only mark a directory being read; it is still here.
   auto it = p.held.find(job.route);
@@ -387,15 +422,16 @@ void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
   lock.unlock();
   if (wake_walk) p.done.notify_all();
   if (wake_workers) p.work.notify_all();
+  if (wake_spares) p.spare.notify_all();
   r.dir.reset();  // a thrown-away reading's directory
 }
 
-void work(Pool* p) {
+void work(Pool* p, bool spare) {
   pthread_setname_np(pthread_self(), "read-ahead");
   std::unique_lock<std::mutex> lock(p->mu, std::defer_lock);
   acquire_busy(lock, p->spin);
   Job job;
-  while (next_job(*p, lock, &job)) {
+  while (next_job(*p, lock, spare, &job)) {
     p->held[job.route] = Held{};
     ++p->reading;
     note_peaks(*p);
@@ -421,10 +457,13 @@ int worker_count(const Pool& p) {
   if (const char* env = std::getenv("W16_READ_AHEAD")) {
     return std::clamp(std::atoi(env), 0, 8);
   }
-  // One worker alone gains nothing: the walk arrives at each directory
-  // while it is still being read.
-  unsigned cores = usable_cores();
-  return cores < 3 ? 0 : int(std::min(4u, cores - 1));
+  // Four whatever the processors, but with one there is nothing to
+  // overlap. One worker alone gains nothing: the walk arrives at each
+  // directory while it is still being read. On two processors four
+  // workers still gain (the walk and the readings overlap, and several
+  // directories are in the kernel at once), as long as none spins for the
+  // lock; more than four contend for the kernel's directory locks.
+  return usable_cores() < 2 ? 0 : 4;
 }
 
 // A fork waits for the readings under way to end, so that no worker is in
@@ -441,6 +480,7 @@ void before_fork() {
 void after_fork_parent() {
   pool->pausing = false;
   pool->work.notify_all();
+  pool->spare.notify_all();
   pool->mu.unlock();
 }
 void after_fork_child() {
@@ -474,8 +514,11 @@ bool started(Pool& p) {
     std::atexit(at_exit);
   }
   p.spin = usable_cores() >= unsigned(count) + 2;
-  for (int i = 0; i < count; ++i) {
-    p.threads.push_back(start_quiet_thread([&p] { work(&p); }));
+  p.disk_score = 0;
+  p.disk_bound = false;
+  for (int i = 0; i < 2 * count; ++i) {
+    const bool spare = i >= count;
+    p.threads.push_back(start_quiet_thread([&p, spare] { work(&p, spare); }));
   }
   p.running = true;
   return true;
@@ -644,6 +687,7 @@ void stop_read_ahead() {
     p.running = false;
     threads.swap(p.threads);
     p.work.notify_all();
+    p.spare.notify_all();
   }
   for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(p.mu);

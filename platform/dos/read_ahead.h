@@ -49,9 +49,10 @@ void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
 // Whether listings are read ahead at all (starting the workers if need
-// be). The workers: min(4, cores - 1) of them, none on one or two cores;
-// the environment variable W16_READ_AHEAD=N sets their number (0: no
-// reading ahead).
+// be). The workers: four of them, none on one processor; the environment
+// variable W16_READ_AHEAD=N sets their number (0: no reading ahead). As
+// many spare workers again read too while most readings wait on the disk
+// (a cold cache), and sleep while they do not.
 bool read_ahead_on();
 
 // Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
