@@ -152,13 +152,14 @@ struct Pool {
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
   int workers = -1;                  // how many to start, settled at first use
-  // As many spare workers again read only while the readings wait on the
-  // disk: a cold cache answers many requests at once, while on a warm one
-  // more than a few readers only contend for the kernel's directory locks.
-  std::condition_variable spare;  // the readings began to wait on the disk
+  // As many spare workers again read only while the walk keeps waiting
+  // for the readings (a cold cache, whose disk answers many requests at
+  // once and whose readings cost more): on a warm one more than a few
+  // readers only contend for the kernel's directory locks.
+  std::condition_variable spare;  // the walk began to wait
   int spares_asleep = 0;
-  int disk_score = 0;      // 0..1024: how many recent readings waited
-  bool disk_bound = false;  // the spares read too
+  int behind_score = 0;      // 0..1024: how many recent takes waited
+  bool spares_read = false;  // the spares read too
   // Whether a thread may spin for the lock: only while there are more
   // processors than threads that want them, or a spinner keeps the holder
   // off its processor.
@@ -297,7 +298,7 @@ bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
               Job* job) {
   for (;;) {
     if (p.stopping) return false;
-    if (spare && !p.disk_bound) {
+    if (spare && !p.spares_read) {
       ++p.spares_asleep;
       p.spare.wait(lock);
       --p.spares_asleep;
@@ -342,14 +343,7 @@ struct Reading {
   std::shared_ptr<const Listing> listing;
   DosStats counts;
   std::shared_ptr<OpenDir> dir;
-  bool waited = false;  // most of its time went in waiting, not working
 };
-
-std::int64_t clock_ns(clockid_t clock) {
-  struct timespec t;
-  clock_gettime(clock, &t);
-  return t.tv_sec * 1'000'000'000ll + t.tv_nsec;
-}
 
 // Reads the job's directory; every host call without the lock, the path
 // too (it is only the listing's key).
@@ -361,14 +355,8 @@ Reading read_job(Pool& p, Job& job) {
   if (r.path.empty() || r.path.back() != '/') r.path += '/';
   r.path += name;
   int fd = -1;
-  const std::int64_t wall = clock_ns(CLOCK_MONOTONIC);
-  const std::int64_t cpu = clock_ns(CLOCK_THREAD_CPUTIME_ID);
   r.listing =
       read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
-  // Waiting on the disk: a tenth of a millisecond and twice its work.
-  const std::int64_t waited = clock_ns(CLOCK_MONOTONIC) - wall;
-  const std::int64_t worked = clock_ns(CLOCK_THREAD_CPUTIME_ID) - cpu;
-  r.waited = waited > 2 * worked + 100'000;
   job.parent.reset();
   job.parent_listing.reset();
   // Kept open for its subdirectories while the budget allows; past it they
@@ -390,13 +378,7 @@ void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
                 Reading r) {
   --p.reading;
   ++p.stats.read;
-  // The spares join when most of the recent readings waited on the disk,
-  // and leave when few did.
-  p.disk_score += r.waited ? (1024 - p.disk_score) / 8 : -p.disk_score / 8;
-  const bool was_bound = p.disk_bound;
-  if (p.disk_score > 640) p.disk_bound = true;
-  if (p.disk_score < 256) p.disk_bound = false;
-  const bool wake_spares = !was_bound && p.disk_bound && p.spares_asleep > 0;
+
   bool queued = false;
   // Others only mark a directory being read; it is still here.
   auto it = p.held.find(job.route);
@@ -422,7 +404,6 @@ void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
   lock.unlock();
   if (wake_walk) p.done.notify_all();
   if (wake_workers) p.work.notify_all();
-  if (wake_spares) p.spare.notify_all();
   r.dir.reset();  // a thrown-away reading's directory
 }
 
@@ -514,8 +495,8 @@ bool started(Pool& p) {
     std::atexit(at_exit);
   }
   p.spin = usable_cores() >= unsigned(count) + 2;
-  p.disk_score = 0;
-  p.disk_bound = false;
+  p.behind_score = 0;
+  p.spares_read = false;
   for (int i = 0; i < 2 * count; ++i) {
     const bool spare = i >= count;
     p.threads.push_back(start_quiet_thread([&p, spare] { work(&p, spare); }));
@@ -564,8 +545,23 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   pass_to(p, route);
   // Not read yet (not even early): the walk reads it itself.
   auto queued = p.queue.find(route);
-  if (queued != p.queue.end()) advance(p, queued, route.back());
+  const bool not_read = queued != p.queue.end();
+  if (not_read) advance(p, queued, route.back());
   auto it = p.held.find(route);
+  // The spares join when the walk waited for more than one in eight of its
+  // recent takes (or found what it wanted not read yet), and leave when it
+  // waits for fewer than one in sixty. Measured here: on a warm cache the
+  // walk waits for about one take in 3,000; on a cold one for one in four.
+  const bool behind = not_read || (it != p.held.end() && it->second.reading);
+  if (behind) {
+    p.behind_score += (1024 - p.behind_score + 31) / 32;
+  } else {
+    p.behind_score -= (p.behind_score + 31) / 32;
+  }
+  const bool was_bound = p.spares_read;
+  if (p.behind_score > 128) p.spares_read = true;
+  if (p.behind_score < 16) p.spares_read = false;
+  if (!was_bound && p.spares_read && p.spares_asleep > 0) p.spare.notify_all();
   if (it == p.held.end()) {
     p.early.erase(route);
     return nullptr;
