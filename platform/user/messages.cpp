@@ -123,8 +123,7 @@ void poll_hardware(bool force) {
 
 using namespace w16::user;
 
-// ---- SendMessage, PostMessage
-// ---------------------------------------------------
+// ---- SendMessage, PostMessage -----------------------------------------------
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return send(get(window), message, wparam, lparam);
 }
@@ -135,8 +134,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return TRUE;
 }
 
-// ---- PeekMessage
-// -------------------------------------------------------------------
+// ---- PeekMessage ------------------------------------------------------------
 namespace {
 
 // PeekMessage; `busy`: the caller does not wait, so a window painted less
@@ -207,8 +205,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
   return peek(msg, window, first, last, flags, true);
 }
 
-// ---- GetMessage
-// ------------------------------------------------------------------------
+// ---- GetMessage -------------------------------------------------------------
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   State& s = state();
   for (;;) {
@@ -282,8 +279,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
-// ---- SetTimer, KillTimer
-// -------------------------------------------------------------
+// ---- SetTimer, KillTimer ----------------------------------------------------
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc) {
   State& s = state();
   if (window != 0 && !get(window)) return 0;
@@ -317,8 +313,7 @@ BOOL KillTimer(HWND window, UINT id) {
   return TRUE;
 }
 
-// ---- user.h: stall handler
-// -------------------------------------------------
+// ---- user.h: stall handler --------------------------------------------------
 namespace w16 {
 
 void set_stall_handler(std::function<void(const std::string&)> handler) {

@@ -34,6 +34,7 @@
 #undef scroll
 #undef instr
 
+#include "platform/display/common/input_events.h"
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
@@ -42,7 +43,6 @@ namespace w16 {
 
 namespace {
 
-constexpr long kPushIntervalNs = 30'000'000;  // ~30 ms between busy pushes
 constexpr long kEscapeDelayNs = 25'000'000;
 
 const char kMouseOn[] = "\033[?1000h\033[?1006h";
@@ -66,12 +66,6 @@ void on_resize(int) {
 
 void at_exit();
 
-long now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
-}
-
 class TtyDisplay : public TtyScreen {
  public:
   TtyDisplay(TtyTheme theme, int width, int height)
@@ -80,20 +74,21 @@ class TtyDisplay : public TtyScreen {
 
   bool open(std::string* error);
 
-  void present(bool idle) override {
-    if (up_ && dirty() && (idle || now_ns() - last_push_ns_ >= kPushIntervalNs))
-      push();
-  }
-  void end_paint(HWND window) override {
-    TtyScreen::end_paint(window);
-    present(false);
-  }
   int input_fd() override { return epoll_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
 
  private:
-  void push();
+  // The steps of open(): the terminal's descriptors; ncurses on them, for a
+  // terminal that can place the cursor; its modes and colours; the reset
+  // that every end writes; the wake-ups that input_fd gathers.
+  bool open_terminal(std::string* error);
+  bool start_curses(std::string* error);
+  void set_modes();
+  void arm_restore();
+  void open_wakeups();
+
+  void push() override;
   short pair_for(std::uint8_t fg, std::uint8_t bg);
   bool take_resize(InputEvent* event);
 
@@ -103,7 +98,6 @@ class TtyDisplay : public TtyScreen {
   int tty_in_ = -1;  // the terminal again, non-blocking, for input
   int epoll_fd_ = -1, wake_read_ = -1, timer_fd_ = -1;
   bool timer_armed_ = false;
-  long last_push_ns_ = 0;
   InputDecoder decoder_;
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
@@ -112,95 +106,19 @@ class TtyDisplay : public TtyScreen {
 };
 
 bool TtyDisplay::open(std::string* error) {
-  int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (out < 0) {
-    *error = std::string("cannot open the terminal /dev/tty: ") +
-             std::strerror(errno);
-    return false;
-  }
-  tty_in_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  tty_file_ = fdopen(out, "w");
-  if (tty_in_ < 0 || !tty_file_) {
-    *error = "cannot open the terminal /dev/tty";
-    if (tty_file_)
-      fclose(tty_file_);
-    else
-      ::close(out);
-    if (tty_in_ >= 0) ::close(tty_in_);
-    tty_file_ = nullptr;
-    tty_in_ = -1;
-    return false;
-  }
-
-  tty_restore::save_modes(out);
-  // Dialogs need a cursor that can be placed: a terminal type that is
-  // unknown, or that cannot (dumb), is refused before anything is drawn.
-  const char* term = std::getenv("TERM");
-  std::string type = std::string("'") + (term ? term : "") + "'";
-  const char* headless = "; use --display headless for a run without a screen";
-  term_ = newterm(nullptr, tty_file_, tty_file_);
-  if (term_) {
-    set_term(term_);
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    if (!cup || cup == reinterpret_cast<char*>(-1)) {
-      *error = "the terminal of type " + type + " cannot place the cursor" +
-               headless;
-      endwin();
-      delscreen(term_);
-      term_ = nullptr;
-    }
-  } else {
-    *error = "cannot drive the terminal of type " + type + headless;
-  }
-  if (!term_) {
+  if (!open_terminal(error)) return false;
+  tty_restore::save_modes(fileno(tty_file_));
+  if (!start_curses(error)) {
     fclose(tty_file_);
     ::close(tty_in_);
     tty_file_ = nullptr;
     tty_in_ = -1;
     return false;
   }
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // input is decoded here, from the raw bytes
-  typeahead(-1);
-  curs_set(0);
-  // NO_COLOR (set and not empty) asks for no colours at all: focus and the
-  // default button are then shown by reverse video and bold.
-  const char* no_color = std::getenv("NO_COLOR");
-  if (has_colors() && !(no_color && *no_color)) {
-    start_color();
-    colours_ = COLORS;
-  }
-  set_theme(make_theme(colours_, theme().unicode));
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
-
-  // The reset that a signal handler writes, made while ncurses can say how.
-  // It opens with CAN, which ends an escape sequence that the signal may
-  // have cut in half.
-  std::string reset = std::string("\x18") + kMouseOff;
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-    char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<char*>(-1)) reset += s;
-  }
+  set_modes();
   // From here on every end of the program gives the terminal back.
-  tty_restore::arm(reset);
-
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wake_read_ = pipe_fds[0];
-    g_wake_write = pipe_fds[1];
-  }
-  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
-  for (int fd : {tty_in_, wake_read_, timer_fd_}) {
-    if (fd < 0 || epoll_fd_ < 0) continue;
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = fd;
-    epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
-  }
+  arm_restore();
+  open_wakeups();
 
   struct sigaction winch {};
   winch.sa_handler = on_resize;
@@ -224,6 +142,101 @@ bool TtyDisplay::open(std::string* error) {
   return true;
 }
 
+bool TtyDisplay::open_terminal(std::string* error) {
+  int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (out < 0) {
+    *error = std::string("cannot open the terminal /dev/tty: ") +
+             std::strerror(errno);
+    return false;
+  }
+  tty_in_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  tty_file_ = fdopen(out, "w");
+  if (tty_in_ < 0 || !tty_file_) {
+    *error = "cannot open the terminal /dev/tty";
+    if (tty_file_)
+      fclose(tty_file_);
+    else
+      ::close(out);
+    if (tty_in_ >= 0) ::close(tty_in_);
+    tty_file_ = nullptr;
+    tty_in_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool TtyDisplay::start_curses(std::string* error) {
+  // Dialogs need a cursor that can be placed: a terminal type that is
+  // unknown, or that cannot (dumb), is refused before anything is drawn.
+  const char* term = std::getenv("TERM");
+  std::string type = std::string("'") + (term ? term : "") + "'";
+  const char* headless = "; use --display headless for a run without a screen";
+  term_ = newterm(nullptr, tty_file_, tty_file_);
+  if (!term_) {
+    *error = "cannot drive the terminal of type " + type + headless;
+    return false;
+  }
+  set_term(term_);
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<char*>(-1)) {
+    *error =
+        "the terminal of type " + type + " cannot place the cursor" + headless;
+    endwin();
+    delscreen(term_);
+    term_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void TtyDisplay::set_modes() {
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // input is decoded here, from the raw bytes
+  typeahead(-1);
+  curs_set(0);
+  // NO_COLOR (set and not empty) asks for no colours at all: focus and the
+  // default button are then shown by reverse video and bold.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (has_colors() && !(no_color && *no_color)) {
+    start_color();
+    colours_ = COLORS;
+  }
+  set_theme(make_theme(colours_, theme().unicode));
+  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
+}
+
+void TtyDisplay::arm_restore() {
+  // The reset that a signal handler writes, made while ncurses can say how.
+  // It opens with CAN, which ends an escape sequence that the signal may
+  // have cut in half.
+  std::string reset = std::string("\x18") + kMouseOff;
+  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
+    char* s = tigetstr(const_cast<char*>(cap));
+    if (s && s != reinterpret_cast<char*>(-1)) reset += s;
+  }
+  tty_restore::arm(reset);
+}
+
+void TtyDisplay::open_wakeups() {
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_ = pipe_fds[0];
+    g_wake_write = pipe_fds[1];
+  }
+  timer_fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  for (int fd : {tty_in_, wake_read_, timer_fd_}) {
+    if (fd < 0 || epoll_fd_ < 0) continue;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
+  }
+}
+
 short TtyDisplay::pair_for(std::uint8_t fg, std::uint8_t bg) {
   if (colours_ < 8) return 0;
   int f = fg, b = bg;
@@ -239,6 +252,7 @@ short TtyDisplay::pair_for(std::uint8_t fg, std::uint8_t bg) {
 }
 
 void TtyDisplay::push() {
+  if (!up_) return;
   const Canvas& canvas = screen();
   const TtyTheme& t = theme();
   int rows = std::min(canvas.height(), LINES);
@@ -261,7 +275,6 @@ void TtyDisplay::push() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  last_push_ns_ = now_ns();
 }
 
 bool TtyDisplay::take_resize(InputEvent* event) {
@@ -304,28 +317,21 @@ bool TtyDisplay::read_input(InputEvent* event) {
   while (decoder_.next(&e)) {
     switch (e.kind) {
       case TtyEvent::Kind::Key:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Key;
-        event->vk = e.vk;
-        event->shift = e.shift;
+        *event = key_event(e.vk, e.shift);
         return true;
       case TtyEvent::Kind::Click:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = e.at;
+        *event = click_event(e.at);
         return true;
       case TtyEvent::Kind::Minimize: {
         POINT at;
         if (!minimize_target(&at)) break;
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = at;
+        *event = click_event(at);
         return true;
       }
       case TtyEvent::Kind::Redraw:
         clearok(curscr, TRUE);
         touch();
-        push();
+        push_now();
         break;
     }
   }

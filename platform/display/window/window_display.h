@@ -28,13 +28,6 @@
 
 namespace w16 {
 
-// A desktop is there to open a window on: $DISPLAY or $WAYLAND_DISPLAY is
-// set.
-bool desktop_available();
-// The default when no terminal is attached and a desktop is there (the
-// display table asks the terminal display first).
-bool window_wanted();
-
 // Opens the window display. nullptr with *error (one line) when it cannot:
 // no fonts, no desktop, or SDL fails. Only one may be open at a time.
 std::unique_ptr<Display> make_window_display(std::string* error);
