@@ -10,6 +10,7 @@
 // option, letter or directory, unreadable or bad script, log that cannot be
 // opened, an instance lock that cannot be had, a display that cannot run)
 // is one line on stderr and exit status 2.
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -225,6 +226,12 @@ void at_exit() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks (a huge directory's listing, its table of aliases taken,
+  // the catalog's table of names) are mapped and given back whole when
+  // freed. Left to itself, malloc raises this threshold each time such a
+  // block is freed, and the next large ones come from the heap, whose
+  // freed room stays resident: 6 MB more at a directory of a million files.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   Options o = parse_options(argc, argv);
 
   // A platform directory named by W16_HOME must be there (a typo would
