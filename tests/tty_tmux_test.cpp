@@ -421,15 +421,26 @@ TEST_F(TtyTmuxTest, MinimisedDuringTheWalkShowsTheIconAndRestoresByClick) {
   expect_terminal_sane();
 }
 
-TEST_F(TtyTmuxTest, MinimiseBoxAndAltMMinimiseAndTheIconRestores) {
+TEST_F(TtyTmuxTest, WhatMinimisesTheDialogTheKeysAndAClickRestore) {
   start();
+  auto click_icon = [&] {
+    int x, y;
+    ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
+    // The picture above the caption is part of the icon too.
+    tmux_->click(x + 8, y - 2);
+  };
   struct Way {
     const char* what;
     std::function<void()> minimise;
+    std::function<void()> restore;
   } ways[] = {
-      {"a click on the minimise box",
-       [&] { ASSERT_TRUE(tmux_->click_on("[▼]", 1)); }},
-      {"Alt-M", [&] { tmux_->keys("M-m"); }},
+      {"the minimise box, then a click on the icon",
+       [&] { ASSERT_TRUE(tmux_->click_on("[▼]", 1)); }, click_icon},
+      {"F9, then F9", [&] { tmux_->keys("F9"); }, [&] { tmux_->keys("F9"); }},
+      {"F9, then Enter", [&] { tmux_->keys("F9"); },
+       [&] { tmux_->keys("Enter"); }},
+      {"Alt-M, then Alt-M", [&] { tmux_->keys("M-m"); },
+       [&] { tmux_->keys("M-m"); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
@@ -440,11 +451,12 @@ TEST_F(TtyTmuxTest, MinimiseBoxAndAltMMinimiseAndTheIconRestores) {
     ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
     EXPECT_EQ(y, 29);
     EXPECT_TRUE(tmux_->shows("▀▀▀▀▀▀▀▀"));
-    // The picture above the caption is part of the icon too.
-    tmux_->click(x + 8, y - 2);
+    way.restore();
     ASSERT_TRUE(wait_for([&] { return tmux_->shows("Drives"); }))
         << tmux_->screen_text();
     EXPECT_FALSE(tmux_->shows("▀▀▀▀"));
+    // Restored, not started: nothing but the drive dialog is up.
+    EXPECT_FALSE(tmux_->shows("Total Files"));
   }
   tmux_->keys("Escape");
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();

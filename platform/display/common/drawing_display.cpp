@@ -10,18 +10,6 @@ DrawingDisplay::Shown* DrawingDisplay::find(HWND window) {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-bool DrawingDisplay::minimize_target(POINT* at) const {
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-    auto found = windows_.find(*it);
-    if (found == windows_.end() || found->second->iconic) continue;
-    const RECT& box = found->second->layout.minimize_box;
-    if (box.right <= box.left) continue;
-    *at = POINT{box.left, box.top};
-    return true;
-  }
-  return false;
-}
-
 RECT DrawingDisplay::icon_rect(HWND window) {
   Shown* shown = find(window);
   if (!shown || !shown->iconic) return RECT{0, 0, 0, 0};

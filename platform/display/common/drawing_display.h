@@ -48,9 +48,6 @@ class DrawingDisplay : public Display {
   void touch() { dirty_ = true; }
   // The window with the focus, or a control of which does (0: none).
   HWND focus() const { return focus_; }
-  // The screen position of the minimise box of the topmost window that
-  // shows one and is not minimised (F9 and Alt+M click it); false if none.
-  bool minimize_target(POINT* at) const;
 
   RECT icon_rect(HWND window) override;
   void windows_changed(const std::vector<TopLevel>& bottom_to_top) override;

@@ -131,7 +131,7 @@ TEST(DrawingDisplayTest, PaintsAreLoggedAndDrawnWhenTheScreenIsComposed) {
             (std::vector<std::string>{"desktop", "window 2"}));
 }
 
-TEST(DrawingDisplayTest, IconsTakeSlotsInOrderAndMinimiseTargetsTheTopWindow) {
+TEST(DrawingDisplayTest, IconsTakeSlotsInOrderBottomToTop) {
   RecordingDisplay display;
   display.windows_changed({top_level(1, false, true), top_level(2, true),
                            top_level(3, false, true), top_level(4, true),
@@ -143,14 +143,9 @@ TEST(DrawingDisplayTest, IconsTakeSlotsInOrderAndMinimiseTargetsTheTopWindow) {
   EXPECT_EQ(display.composed,
             (std::vector<std::string>{"desktop", "window 1", "icon 2@0",
                                       "window 3", "icon 4@10", "window 5"}));
-  POINT at{};
-  ASSERT_TRUE(display.minimize_target(&at));
-  EXPECT_EQ(at.x, 30);  // window 3's box: 5 shows none
   display.windows_changed({top_level(1, false, true), top_level(3, true)});
-  ASSERT_TRUE(display.minimize_target(&at));
   EXPECT_EQ(display.of(3)->placed, 2);
-  display.windows_changed({top_level(3, true)});
-  EXPECT_FALSE(display.minimize_target(&at));
+  EXPECT_EQ(display.icon_rect(3).left, 0) << "the icon moves down a slot";
 }
 
 class PushThrottleTest : public ::testing::Test {

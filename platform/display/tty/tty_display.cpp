@@ -337,12 +337,9 @@ bool TtyDisplay::read_input(InputEvent* event) {
         if (size_needed().x > 0) break;
         *event = click_event(e.at);
         return true;
-      case TtyEvent::Kind::Minimize: {
-        POINT at;
-        if (!minimize_target(&at)) break;
-        *event = click_event(at);
+      case TtyEvent::Kind::Minimize:
+        *event = input_event(InputEvent::Kind::Minimize);
         return true;
-      }
       case TtyEvent::Kind::Redraw:
         clearok(curscr, TRUE);
         touch();

@@ -101,12 +101,9 @@ TEST(TtyScreenTest, DialogAboveTheTopIsKeptOnTheScreen) {
   std::vector<std::string> r = rows(screen);
   EXPECT_NE(r[1].find("RiVizer for Windows"), std::string::npos);
   EXPECT_NE(r[1].find("[▼]"), std::string::npos);
-  // The box under the pointer is where a click lands.
+  // The box is drawn where the layout says a click lands.
   RECT box = layout.minimize_box;
-  POINT target;
-  ASSERT_TRUE(screen.minimize_target(&target));
-  EXPECT_EQ(target.x, box.left);
-  EXPECT_EQ(target.y, box.top);
+  EXPECT_NE(r[box.top].find("[▼]"), std::string::npos);
 }
 
 TEST(TtyScreenTest, OwnedDialogSitsOnItsOwnersClientArea) {
@@ -327,8 +324,6 @@ TEST(TtyScreenTest, MinimisedWindowShowsItsIconAndCaptionAtTheBottom) {
   RECT at = screen.icon_rect(1);
   EXPECT_LE(at.top, 19);
   EXPECT_EQ(at.bottom, 24);
-  POINT target;
-  EXPECT_FALSE(screen.minimize_target(&target));
   // A window that is not minimised has no icon to click.
   EXPECT_EQ(screen.icon_rect(2).right, screen.icon_rect(2).left);
 
