@@ -248,12 +248,40 @@ ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
 // Sorts the entries in place by host name and gives each its alias
 // straight into its field; entries that get none are taken out. Then the
 // index in alias order, for lookups.
+// Sorts a listing's entries by host name. A large directory's is sorted in
+// parts on the threads that share_parts lends, then the parts are merged in
+// pairs, each round's merges shared too. The names of one directory differ,
+// so any order the comparison allows is the one order.
+void sort_by_name(std::vector<Entry>& read, const char* base) {
+  auto less = [base](const Entry& a, const Entry& b) {
+    return std::strcmp(base + a.name_at, base + b.name_at) < 0;
+  };
+  constexpr std::size_t kSortParts = 8;
+  if (read.size() < 4 * kPartEntries) {
+    std::sort(read.begin(), read.end(), less);
+    return;
+  }
+  std::size_t bound[kSortParts + 1];
+  for (std::size_t k = 0; k <= kSortParts; ++k) {
+    bound[k] = read.size() * k / kSortParts;
+  }
+  share_parts(kSortParts, [&](std::size_t k) {
+    std::sort(read.begin() + bound[k], read.begin() + bound[k + 1], less);
+  });
+  for (std::size_t width = 1; width < kSortParts; width *= 2) {
+    share_parts(kSortParts / (2 * width), [&](std::size_t m) {
+      const std::size_t first = 2 * width * m;
+      std::inplace_merge(read.begin() + bound[first],
+                         read.begin() + bound[first + width],
+                         read.begin() + bound[first + 2 * width], less);
+    });
+  }
+}
+
 void sort_and_alias(Listing& l) {
   std::vector<Entry>& read = l.entries;
   const char* base = l.names.data();
-  std::sort(read.begin(), read.end(), [&](const Entry& a, const Entry& b) {
-    return std::strcmp(base + a.name_at, base + b.name_at) < 0;
-  });
+  sort_by_name(read, base);
   for (Entry& e : read) e.field[0] = 0;  // no alias yet
   make_aliases(
       read.size(),
