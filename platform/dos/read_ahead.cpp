@@ -344,9 +344,6 @@ void work(Pool* p) {
 
 int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
-  if (const char* env = std::getenv("W16_READ_AHEAD")) {
-    return std::clamp(std::atoi(env), 0, 8);
-  }
   // One worker alone gains nothing: the walk arrives at each directory
   // while it is still being read.
   unsigned cores = std::thread::hardware_concurrency();
@@ -378,8 +375,6 @@ void after_fork_child() {
   pool->disabled = true;
 }
 
-void at_exit() { stop_read_ahead(); }
-
 // The directories the pool may hold open: a quarter of what the process
 // may open, so that the walk, the catalog and the archives keep theirs.
 std::size_t descriptor_budget() {
@@ -401,7 +396,6 @@ bool started(Pool& p) {
   if (!hooked) {
     hooked = true;
     pthread_atfork(before_fork, after_fork_parent, after_fork_child);
-    std::atexit(at_exit);
   }
   // The workers block every signal they could be handed: signals meant for
   // the program reach its own thread, as they would with no workers.

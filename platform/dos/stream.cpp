@@ -121,11 +121,6 @@ FILE* fopen(const char* path, const char* mode) {
   }
   forget_listing(t.dir_key);
   if (fd < 0) return nullptr;
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(w16::close_all_streams);
-  }
   auto* f = new FILE;
   f->fd = fd;
   f->own.resize(4096);

@@ -49,7 +49,7 @@ const char kMouseOn[] = "\033[?1000h\033[?1006h";
 const char kMouseOff[] = "\033[?1006l\033[?1000l";
 
 class TtyDisplay;
-TtyDisplay* g_display = nullptr;  // the open display, for the exit path
+TtyDisplay* g_display = nullptr;  // the open display (one at a time)
 int g_wake_write = -1;            // the resize handler's wake-up
 std::atomic<bool> g_resized{false};
 
@@ -64,8 +64,6 @@ void on_resize(int) {
   }
 }
 
-void at_exit();
-
 long now_ns() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
@@ -78,7 +76,7 @@ class TtyDisplay : public TtyScreen {
       : TtyScreen(width, height, theme) {}
   ~TtyDisplay() override { restore(); }
 
-  bool open(std::string* error);
+  bool open(const DisplayEnvironment& env, std::string* error);
 
   void present(bool idle) override {
     if (up_ && dirty() && (idle || now_ns() - last_push_ns_ >= kPushIntervalNs))
@@ -111,7 +109,7 @@ class TtyDisplay : public TtyScreen {
   struct sigaction old_winch_ = {};
 };
 
-bool TtyDisplay::open(std::string* error) {
+bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
   int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (out < 0) {
     *error = std::string("cannot open the terminal /dev/tty: ") +
@@ -135,8 +133,7 @@ bool TtyDisplay::open(std::string* error) {
   tty_restore::save_modes(out);
   // Dialogs need a cursor that can be placed: a terminal type that is
   // unknown, or that cannot (dumb), is refused before anything is drawn.
-  const char* term = std::getenv("TERM");
-  std::string type = std::string("'") + (term ? term : "") + "'";
+  std::string type = "'" + env.term + "'";
   const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
   if (term_) {
@@ -168,8 +165,7 @@ bool TtyDisplay::open(std::string* error) {
   curs_set(0);
   // NO_COLOR (set and not empty) asks for no colours at all: focus and the
   // default button are then shown by reverse video and bold.
-  const char* no_color = std::getenv("NO_COLOR");
-  if (has_colors() && !(no_color && *no_color)) {
+  if (has_colors() && !env.no_color) {
     start_color();
     colours_ = COLORS;
   }
@@ -185,7 +181,7 @@ bool TtyDisplay::open(std::string* error) {
     if (s && s != reinterpret_cast<char*>(-1)) reset += s;
   }
   // From here on every end of the program gives the terminal back.
-  tty_restore::arm(reset);
+  tty_restore::arm(reset, env.temp_dir);
 
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -207,11 +203,6 @@ bool TtyDisplay::open(std::string* error) {
   winch.sa_flags = SA_RESTART;
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, &old_winch_);
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(at_exit);
-  }
 
   up_ = true;
   g_display = this;
@@ -364,13 +355,10 @@ void TtyDisplay::restore() {
   if (g_display == this) g_display = nullptr;
 }
 
-void at_exit() {
-  if (g_display) g_display->restore();
-}
-
 }  // namespace
 
-std::unique_ptr<Display> make_tty_display(std::string* error) {
+std::unique_ptr<Display> make_tty_display(const DisplayEnvironment& env,
+                                          std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (g_display) {
@@ -392,7 +380,7 @@ std::unique_ptr<Display> make_tty_display(std::string* error) {
       rows = size.ws_row ? size.ws_row : 24;
   auto display =
       std::make_unique<TtyDisplay>(make_theme(16, unicode), cols, rows);
-  if (!display->open(error)) return nullptr;
+  if (!display->open(env, error)) return nullptr;
   return display;
 }
 
@@ -400,16 +388,16 @@ std::unique_ptr<Display> make_tty_display(std::string* error) {
 
 namespace w16 {
 
-Display* open_tty_display(std::string* error) {
+Display* open_tty_display(const DisplayEnvironment& env, std::string* error) {
   static std::unique_ptr<Display> display;
   if (display) {
     if (error) *error = "the terminal display is open already";
     return nullptr;
   }
-  display = make_tty_display(error);
+  display = make_tty_display(env, error);
   return display.get();
 }
 
-bool tty_wanted() { return isatty(0) && isatty(1); }
+bool tty_wanted(const DisplayEnvironment&) { return isatty(0) && isatty(1); }
 
 }  // namespace w16

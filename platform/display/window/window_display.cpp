@@ -94,7 +94,7 @@ class WindowDisplay : private FontHolder, public WindowScreen {
         WindowScreen(kStartWidth, kStartHeight, fonts) {}
   ~WindowDisplay() override { restore(); }
 
-  bool open(std::string* error);
+  bool open(const std::string& screenshot, std::string* error);
 
   void present(bool idle) override {
     if (up_ && dirty() && (idle || now_ns() - last_push_ns_ >= kPushIntervalNs))
@@ -135,14 +135,13 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   SDL_Window* window_ = nullptr;  // the SDL thread's
 };
 
-bool WindowDisplay::open(std::string* error) {
+bool WindowDisplay::open(const std::string& screenshot, std::string* error) {
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) {
     *error = "cannot make the window display's wake-up descriptor";
     return false;
   }
-  if (const char* shot = std::getenv("W16_SCREENSHOT"); shot && *shot)
-    shot_pattern_ = shot;
+  shot_pattern_ = screenshot;
   thread_ = std::thread([this] { run(kStartWidth, kStartHeight); });
   std::unique_lock<std::mutex> lock(mutex_);
   started_.wait(lock, [this] { return !starting_; });
@@ -393,21 +392,9 @@ void WindowDisplay::restore() {
   if (g_open == this) g_open = nullptr;
 }
 
-void at_exit() {
-  if (g_open) g_open->restore();
-}
-
 }  // namespace
 
-bool desktop_available() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
-bool window_wanted() { return desktop_available(); }
+bool window_wanted(const DisplayEnvironment& env) { return env.desktop; }
 
 std::string screenshot_name(const std::string& pattern, int number) {
   std::size_t at = pattern.find('%');
@@ -429,14 +416,15 @@ std::string screenshot_name(const std::string& pattern, int number) {
   return pattern;
 }
 
-std::unique_ptr<Display> make_window_display(std::string* error) {
+std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
+                                             std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (g_open) {
     *error = "the window display is open already";
     return nullptr;
   }
-  if (!desktop_available()) {
+  if (!env.desktop) {
     *error =
         "no desktop to open a window on ($DISPLAY and $WAYLAND_DISPLAY are "
         "unset); use --display headless for a run without a screen";
@@ -449,26 +437,22 @@ std::unique_ptr<Display> make_window_display(std::string* error) {
     return nullptr;
   }
   auto display = std::make_unique<WindowDisplay>(std::move(fonts));
-  if (!display->open(error)) {
+  if (!display->open(env.screenshot, error)) {
     *error += headless;
     return nullptr;
   }
   g_open = display.get();
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(at_exit);
-  }
   return display;
 }
 
-Display* open_window_display(std::string* error) {
+Display* open_window_display(const DisplayEnvironment& env,
+                             std::string* error) {
   static std::unique_ptr<Display> display;
   if (display) {
     if (error) *error = "the window display is open already";
     return nullptr;
   }
-  display = make_window_display(error);
+  display = make_window_display(env, error);
   return display.get();
 }
 

@@ -16,7 +16,7 @@
 // one). The desktop window can be resized; dialogs without owner stay
 // centred.
 //
-// W16_SCREENSHOT=FILE.png writes the desktop's pixels to FILE.png after
+// W16_SCREENSHOT=FILE.png (DisplayEnvironment::screenshot) writes the desktop's pixels to FILE.png after
 // every frame composed while the program runs; a "%d" (or "%03d" and the
 // like) in the name numbers the frames from 1 instead, one file each.
 #pragma once
@@ -28,20 +28,19 @@
 
 namespace w16 {
 
-// A desktop is there to open a window on: $DISPLAY or $WAYLAND_DISPLAY is
-// set.
-bool desktop_available();
-// The default when no terminal is attached and a desktop is there (the
-// display table asks the terminal display first).
-bool window_wanted();
+// The default when no terminal is attached and a desktop is there ($DISPLAY
+// or $WAYLAND_DISPLAY; the display table asks the terminal display first).
+bool window_wanted(const DisplayEnvironment& env);
 
 // Opens the window display. nullptr with *error (one line) when it cannot:
 // no fonts, no desktop, or SDL fails. Only one may be open at a time.
-std::unique_ptr<Display> make_window_display(std::string* error);
+std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
+                                             std::string* error);
 
 // The process's window display, for main: it lives until the process
-// ends, and restore() (also at exit) closes the desktop window.
-Display* open_window_display(std::string* error);
+// ends, and restore() (in the exit sequence) closes the desktop window.
+Display* open_window_display(const DisplayEnvironment& env,
+                             std::string* error);
 
 // The file name of frame `number` under a W16_SCREENSHOT pattern: the
 // pattern itself when it holds no "%d" (or "%0Nd"), else that replaced by
