@@ -123,12 +123,13 @@ std::string variable(const char* name) {
 // no blanks, nothing after them); nullopt otherwise.
 std::optional<std::int64_t> whole_number(const std::string& text,
                                          std::int64_t max) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   std::int64_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-    if (n > max) return std::nullopt;
+    const int digit = c - '0';
+    if (digit > max || n > (max - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
   }
   return n;
 }

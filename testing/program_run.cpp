@@ -85,7 +85,8 @@ RunResult Program::run(const std::string& script,
   write_file(script_path, script);
   ::unlink(log_path.c_str());
 
-  std::vector<std::string> args = {VURUREDU_BINARY, "--display", "headless",
+  std::vector<std::string> args = {binary.empty() ? VURUREDU_BINARY : binary,
+                                   "--display", "headless",
                                    "--windows-dir", home, "--input",
                                    script_path, "--log", log_path};
   for (const auto& [letter, dir] : drives) {
