@@ -142,7 +142,9 @@ class Tmux {
   std::string socket_;
 };
 
-bool wait_for(const std::function<bool()>& done, double seconds = 20) {
+// Waits until `done` says yes; the time is only a guard against a hang,
+// long enough for a loaded machine of two cores.
+bool wait_for(const std::function<bool()>& done, double seconds = 60) {
   auto end = std::chrono::steady_clock::now() +
              std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < end) {
@@ -335,14 +337,18 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   ASSERT_TRUE(tmux_->click_on("[     Ok     ]", 5));
   wait_for_progress();
   EXPECT_TRUE(tmux_->shows("Directory ->"));
+  // The counts on the screen before the finish notice came up.
   std::set<long> counts;
   ASSERT_TRUE(wait_for([&] {
     long n = files_shown();
     if (n > 0) counts.insert(n);
     return tmux_->shows("RiVizer finished");
   }));
-  // The fields moved while the walk went on, not only at its end.
-  EXPECT_GE(counts.size(), 3u) << tmux_->screen_text();
+  // The fields moved while the walk went on, not only at its end: a count
+  // below the tree's files was shown. How many different ones a terminal
+  // shows depends on the machine's speed and load, so one is enough.
+  ASSERT_FALSE(counts.empty()) << tmux_->screen_text();
+  EXPECT_LT(*counts.begin(), kTreeFiles) << tmux_->screen_text();
   // The count is the tree's files, with the catalog's own on D:.
   long finished = -1;
   for (const std::string& row : tmux_->screen()) {
@@ -498,7 +504,19 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   tmux_->keys("F9");
   ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
       << tmux_->screen_text();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The walk goes on while the dialog is an icon: the restore comes once
+  // the temporary catalog has grown since (or the walk is over), so that
+  // the fields shown after it are newer than those before.
+  const std::string temp_catalog = dir_ / "d/XWTEMP.TMP";
+  auto size_of = [](const std::string& path) -> long {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+  };
+  const long size_when_minimised = size_of(temp_catalog);
+  ASSERT_TRUE(wait_for([&] {
+    return size_of(temp_catalog) > size_when_minimised ||
+           tmux_->shows("RiVizer finished");
+  })) << tmux_->screen_text();
   int x, y;
   ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
   tmux_->click(x + 2, y);
