@@ -106,11 +106,11 @@ void print_usage() {
 // The environment variables that the platform heeds, read once. A variable
 // that is set but empty counts as unset.
 struct Environment {
-  std::string home;             // $HOME
-  std::string w16_home;         // $W16_HOME
-  std::string xdg_config_home;  // $XDG_CONFIG_HOME
-  std::optional<int> read_ahead;                   // $W16_READ_AHEAD
-  std::optional<std::int64_t> fail_writes_after;   // $W16_FAIL_WRITES_AFTER
+  std::string home;                               // $HOME
+  std::string w16_home;                           // $W16_HOME
+  std::string xdg_config_home;                    // $XDG_CONFIG_HOME
+  std::optional<int> read_ahead;                  // $W16_READ_AHEAD
+  std::optional<std::int64_t> fail_writes_after;  // $W16_FAIL_WRITES_AFTER
   w16::DisplayEnvironment display;  // TERM, NO_COLOR, DISPLAY, ...
 };
 
@@ -325,10 +325,10 @@ int main(int argc, char** argv) {
       fail("W16_HOME: " + problem);
     }
   } else {
-    platform_dir = (!env.xdg_config_home.empty()
-                        ? env.xdg_config_home
-                        : home_directory(env) + "/.config") +
-                   "/w16";
+    platform_dir =
+        (!env.xdg_config_home.empty() ? env.xdg_config_home
+                                      : home_directory(env) + "/.config") +
+        "/w16";
     if (std::string error;
         !w16::profile::make_directories(platform_dir, &error)) {
       fail("cannot create platform directory: " + error);

@@ -43,8 +43,9 @@ OtherUser::OtherUser(const std::string& tree) {
     return;
   }
   if (!run(shell_launcher() + "true 2>/dev/null")) {
-    why_not_ = "cannot change to the user nobody here (no root, or setpriv "
-               "is refused)";
+    why_not_ =
+        "cannot change to the user nobody here (no root, or setpriv "
+        "is refused)";
     return;
   }
   // Always under /tmp, whatever TMPDIR says: a directory every user may

@@ -99,10 +99,12 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
        "vururedu: --drive 1=/tmp: bad drive letter '1' (C to Z)\n"},
       {"--drive C/tmp", "vururedu: --drive C/tmp: expected X=DIR\n"},
       // The second of two for one letter, the same directory or not.
-      {"--drive C=/tmp --drive c=/", "vururedu: --drive c=/: drive C is given "
-                                     "twice\n"},
-      {"--drive D=/tmp --drive D=/tmp", "vururedu: --drive D=/tmp: drive D is "
-                                        "given twice\n"},
+      {"--drive C=/tmp --drive c=/",
+       "vururedu: --drive c=/: drive C is given "
+       "twice\n"},
+      {"--drive D=/tmp --drive D=/tmp",
+       "vururedu: --drive D=/tmp: drive D is "
+       "given twice\n"},
       {"--drive D=" + path("none"), "vururedu: --drive D=" + path("none") +
                                         ": no such directory " + path("none") +
                                         "\n"},
@@ -159,8 +161,9 @@ TEST_F(CommandLineTest, BadNumbersInTheEnvironmentExitTwoWithOneLine) {
   EXPECT_NE(access(path("home/w16/VURUREDU.LCK").c_str(), F_OK), 0)
       << "stopped before the instance lock";
   for (const char* good :
-       {"W16_READ_AHEAD=0", "W16_READ_AHEAD=8", "W16_READ_AHEAD=",
-        "W16_FAIL_WRITES_AFTER=9223372036854775807", "W16_FAIL_WRITES_AFTER="}) {
+       {"W16_READ_AHEAD=0", "W16_READ_AHEAD=8",
+        "W16_READ_AHEAD=", "W16_FAIL_WRITES_AFTER=9223372036854775807",
+        "W16_FAIL_WRITES_AFTER="}) {
     Outcome r = run(common() + " --input s", good);
     EXPECT_EQ(r.status, 0) << good << ": " << r.err;
   }

@@ -31,7 +31,8 @@ TEST(TtyDisplayTest, NoTerminalIsAnErrorThatLeavesStandardOutputAlone) {
     struct stat before, after;
     fstat(1, &before);
     std::string error;
-    std::unique_ptr<Display> display = make_tty_display(DisplayEnvironment{}, &error);
+    std::unique_ptr<Display> display =
+        make_tty_display(DisplayEnvironment{}, &error);
     fstat(1, &after);
     if (display) return 1;
     if (error.find("cannot open the terminal") == std::string::npos) return 2;

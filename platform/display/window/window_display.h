@@ -39,8 +39,7 @@ std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
 
 // The process's window display, for main: it lives until the process
 // ends, and restore() (in the exit sequence) closes the desktop window.
-Display* open_window_display(const DisplayEnvironment& env,
-                             std::string* error);
+Display* open_window_display(const DisplayEnvironment& env, std::string* error);
 
 // The file name of frame `number` under a W16_SCREENSHOT pattern: the
 // pattern itself when it holds no "%d" (or "%0Nd"), else that replaced by
