@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+#include "catalog/archive_source.h"
 #include "catalog/name_record.h"
+#include "catalog/zip_scan.h"
+#include "platform/dos.h"
 #include "platform/dos/setup.h"
 
 namespace {

@@ -1,9 +1,13 @@
 // arc_scan.cpp: following the chain of an ARC archive's member headers.
+#include "catalog/arc_scan.h"
+
 #include <cstring>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
+#include "catalog/archive_buffer.h"
+#include "catalog/archive_source.h"
 #include "catalog/name_record.h"
+
+std::uint32_t arc_member_count;
 
 namespace {
 
@@ -11,6 +15,7 @@ constexpr std::uint32_t kHeaderRead = 27;   // the part of a header looked at
 constexpr std::uint32_t kHeaderSize = 29;   // every header, whatever its method
 constexpr std::uint32_t kMarkerBytes = 2;   // marker and method
 constexpr std::uint32_t kMemberBytes = 19;  // marker, method, name, size
+static_assert(kHeaderRead <= kArchiveBufferSize);
 
 }  // namespace
 

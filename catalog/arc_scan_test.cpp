@@ -1,4 +1,6 @@
 // Tests of the ARC member reader over archives held in memory.
+#include "catalog/arc_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,10 +1,9 @@
 // name_list.cpp: writing sorted name lists and archive blocks to the catalog.
+#include "catalog/name_list.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#include "catalog/archives.h"
-#include "catalog/name_record.h"
 
 bool write_name_list(dos::FILE* stream, name_record* list,
                      std::uint32_t count) {

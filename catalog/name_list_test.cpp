@@ -1,5 +1,7 @@
 // Tests of writing sorted name lists to a catalog stream, and of the report
 // of a name line that cannot be written.
+#include "catalog/name_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

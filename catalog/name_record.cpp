@@ -8,14 +8,6 @@
 
 NameTable member_names(500);
 
-namespace {
-constexpr char kTemplate[13] = "        .   ";
-
-char record_byte(char c) {
-  return static_cast<unsigned char>(c) < 0x20 ? '_' : c;
-}
-}  // namespace
-
 NameTable::NameTable(std::uint32_t room) { grow(room > 0 ? room - 1 : 0); }
 
 NameTable::~NameTable() { std::free(slots_); }
@@ -35,18 +27,16 @@ void make_name_record(const char* name, char* record) {
 }
 
 void make_name_record(const char* name, std::size_t length, char* record) {
-  std::memcpy(record, kTemplate, sizeof kTemplate);
+  NameRecordMaker maker(record);
   std::size_t i = 0;
-  int part = 0;
-  for (; i < length && name[i] != '.'; ++i) {
-    if (part < 8) record[part++] = record_byte(name[i]);
-  }
-  if (i == length) return;
-  ++i;
-  // After the first '.', a further '.' is an ordinary character.
-  for (int ext = 0; ext < 3 && i < length; ++ext, ++i) {
-    record[9 + ext] = record_byte(name[i]);
-  }
+  while (i < length && maker.add(name[i])) ++i;
+}
+
+void NameRecordMaker::restart() {
+  std::memcpy(record_, "        .   ", 13);
+  part_ = 0;
+  extension_ = 0;
+  in_extension_ = false;
 }
 
 void format_name(const char* record, char* text) {

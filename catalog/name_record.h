@@ -1,11 +1,9 @@
-// name_record.h: the 13-byte padded 8.3 name record, its display form, and
-// the sorted writing of name lists to the catalog.
+// name_record.h: the 13-byte padded 8.3 name record, the rule that makes it
+// from a name, its display form and its case rule.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "platform/dos.h"
 
 // Bytes 0-7 name part, 8 '.', 9-11 extension (space filled), 12 zero.
 struct name_record {
@@ -40,9 +38,39 @@ class NameTable {
 // Member names of the one archive being catalogued (room for 500, grows).
 extern NameTable member_names;
 
-// Turns a bare file name into a record (first 8 characters up to the first
-// '.', then at most 3 after it). A byte below 0x20 is taken as '_', so that
-// a record never holds a line end or another control byte.
+// The record rule, fed a name byte by byte into the 13 bytes of `record`:
+// the first 8 bytes up to the first '.', then at most 3 after it (a further
+// '.' is an ordinary byte). A byte below 0x20 is taken as '_', so that a
+// record never holds a line end or another control byte.
+class NameRecordMaker {
+ public:
+  explicit NameRecordMaker(char* record) : record_(record) { restart(); }
+  // Makes the record empty again, as of a name not yet begun.
+  void restart();
+  // Takes the name's next byte. Returns false once no later byte can change
+  // the record (its extension is full).
+  bool add(char c) {
+    if (static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (!in_extension_) {
+      if (c == '.') {
+        in_extension_ = true;
+      } else if (part_ < 8) {
+        record_[part_++] = c;
+      }
+      return true;
+    }
+    if (extension_ < 3) record_[9 + extension_++] = c;
+    return extension_ < 3;
+  }
+
+ private:
+  char* record_;
+  int part_;
+  int extension_;
+  bool in_extension_;
+};
+
+// Turns a bare file name into a record by the record rule.
 void make_name_record(const char* name, char* record);
 // The same for the `length` bytes of a name that holds no zero byte.
 void make_name_record(const char* name, std::size_t length, char* record);
@@ -51,7 +79,3 @@ void make_name_record(const char* name, std::size_t length, char* record);
 void format_name(const char* record, char* text);
 // The case rule: 'A'-'Z' to lower case, then bytes 0 and 9 to upper case.
 void apply_case_rule(char* record);
-// Sorts the records as byte strings and writes one name line per record to
-// `stream`, after the case rule. Returns false at the first line that could
-// not be written: the catalog cannot be trusted once a name line is lost.
-bool write_name_list(dos::FILE* stream, name_record* list, std::uint32_t count);

@@ -1,16 +1,23 @@
 // zip_scan.cpp: finding a ZIP archive's central directory (through the end
 // record, and the ZIP64 end record when its locator is there) and taking one
 // name record per central directory file header.
+#include "catalog/zip_scan.h"
+
 #include <cstring>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
+#include "catalog/archive_buffer.h"
+#include "catalog/archive_source.h"
 #include "catalog/name_record.h"
+
+std::uint32_t zip_member_count;
 
 namespace {
 
-constexpr std::uint32_t kTail = 3072;
+// The end record is looked for in the file's last bytes, as many as the
+// buffer holds; the directory is then read a window at a time.
+constexpr std::uint32_t kTail = kArchiveBufferSize;
 constexpr std::uint32_t kWindow = 2048;
+static_assert(kWindow <= kArchiveBufferSize);
 constexpr std::uint32_t kFixed = 46;        // a file header before its name
 constexpr std::uint32_t kEndFields = 20;    // end record up to its offset
 constexpr std::uint32_t kLocator = 20;      // ZIP64 end locator
@@ -117,13 +124,13 @@ bool find_directory(Reader& reader, Directory& dir) {
   return true;  // a locator without its record: the 32-bit fields stand
 }
 
-// Builds the record of a stored name fed byte by byte: the same record as
-// make_name_record of the text after the last '/', for a name of any length,
-// so that a name need never be held whole. The name ends at its first zero
-// byte, as a zero-terminated copy of it would.
+// Feeds a stored name to the record rule byte by byte: the record is the
+// same as make_name_record's of the text after the last '/', for a name of
+// any length, so that a name need never be held whole. The name ends at its
+// first zero byte, as a zero-terminated copy of it would.
 class MemberRecord {
  public:
-  MemberRecord() { restart(); }
+  explicit MemberRecord(char* record) : maker_(record) {}
   // Returns false once the name has ended.
   bool feed(std::uint8_t c) {
     if (ended_) return false;
@@ -132,38 +139,74 @@ class MemberRecord {
       return false;
     }
     if (c == '/') {
-      restart();
-      return true;
-    }
-    // A control byte (LF, CR, ESC...) would break the catalog's lines.
-    if (c < 0x20) c = '_';
-    if (!in_extension_) {
-      if (c == '.') {
-        in_extension_ = true;
-      } else if (part_ < 8) {
-        text_[part_++] = static_cast<char>(c);
-      }
-    } else if (extension_ < 3) {
-      // After the first '.', a further '.' is an ordinary character.
-      text_[9 + extension_++] = static_cast<char>(c);
+      maker_.restart();
+    } else {
+      maker_.add(static_cast<char>(c));
     }
     return true;
   }
-  const char* text() const { return text_; }
 
  private:
-  void restart() {
-    std::memcpy(text_, "        .   ", 13);
-    part_ = 0;
-    extension_ = 0;
-    in_extension_ = false;
-  }
-  char text_[13];
-  int part_;
-  int extension_;
-  bool in_extension_;
+  NameRecordMaker maker_;
   bool ended_ = false;
 };
+
+// Where the first file header stands: at the directory's stated offset, or,
+// when no file header starts there, where the directory ends, just before
+// the end record (data in front of the archive, a self-extracting stub or a
+// container's header, that its offsets do not count). `header_at` tells
+// whether a whole file header starts at a position. False: neither place
+// holds one.
+template <typename HeaderAt>
+bool find_first_header(const Directory& dir, HeaderAt header_at,
+                       std::uint64_t* pos) {
+  *pos = dir.offset;
+  if (*pos == dir.end || header_at(*pos) != nullptr) return true;
+  if (dir.size > dir.end) return false;
+  const std::uint64_t moved = dir.end - dir.size;
+  if (moved == *pos) return false;
+  *pos = moved;
+  return *pos == dir.end || header_at(*pos) != nullptr;
+}
+
+// Makes `record` from the name of the file header at pos, whose fixed part
+// `header` the latest read holds: from the window when it holds the whole
+// name, else in pieces read after it. False: a read failed before the name
+// ended, and the list ends before this header.
+bool record_member_name(Reader& reader, std::uint64_t pos,
+                        const std::uint8_t* header, std::uint32_t name_length,
+                        char* record) {
+  if (reader.held(pos) >= kFixed + name_length) {
+    // The record is made from the part after the last '/', up to the
+    // name's first zero byte, as of a zero-terminated copy of it.
+    const char* name = reinterpret_cast<const char*>(header + kFixed);
+    std::size_t length = name_length;
+    if (const void* zero = std::memchr(name, 0, length)) {
+      length = static_cast<std::size_t>(static_cast<const char*>(zero) - name);
+    }
+    std::size_t leaf = length;
+    while (leaf > 0 && name[leaf - 1] != '/') --leaf;
+    make_name_record(name + leaf, length - leaf, record);
+    return true;
+  }
+  MemberRecord member(record);
+  std::uint32_t taken = reader.held(pos) - kFixed;
+  bool going = true;
+  for (std::uint32_t i = 0; i < taken && going; ++i) {
+    going = member.feed(header[kFixed + i]);
+  }
+  while (going && taken < name_length) {
+    const std::uint32_t want =
+        name_length - taken < kWindow ? name_length - taken : kWindow;
+    const std::uint32_t got = reader.fill(pos + kFixed + taken, want);
+    if (got == 0) return false;
+    for (std::uint32_t i = 0; i < got && going; ++i) {
+      going = member.feed(archive_buffer[i]);
+    }
+    taken += got;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -189,18 +232,8 @@ bool scan_zip_members(ArchiveSource& source) {
     const std::uint8_t* header = reader.at(pos, kFixed);
     return header != nullptr && signature(header, 1, 2) ? header : nullptr;
   };
-  // The directory starts at its stated offset; when no file header starts
-  // there, it is looked for where it ends, just before the end record: data
-  // in front of the archive (a self-extracting stub, a container's header)
-  // that its offsets do not count.
-  std::uint64_t pos = dir.offset;
-  if (pos != dir.end && header_at(pos) == nullptr) {
-    if (dir.size > dir.end) return false;
-    const std::uint64_t moved = dir.end - dir.size;
-    if (moved == pos) return false;
-    pos = moved;
-    if (pos != dir.end && header_at(pos) == nullptr) return false;
-  }
+  std::uint64_t pos = 0;
+  if (!find_first_header(dir, header_at, &pos)) return false;
 
   // The list ends at the directory's end, or earlier at the first place
   // that holds no whole file header: what was read before it are real
@@ -219,37 +252,10 @@ bool scan_zip_members(ArchiveSource& source) {
       header = reader.at(pos, kFixed + name_length);
       if (header == nullptr) break;
     }
-    name_record* slot = member_names.slot(zip_member_count);
-    if (reader.held(pos) >= kFixed + name_length) {
-      // The record is made from the part after the last '/', up to the
-      // name's first zero byte, as of a zero-terminated copy of it.
-      const char* name = reinterpret_cast<const char*>(header + kFixed);
-      std::size_t length = name_length;
-      if (const void* zero = std::memchr(name, 0, length)) {
-        length =
-            static_cast<std::size_t>(static_cast<const char*>(zero) - name);
-      }
-      std::size_t leaf = length;
-      while (leaf > 0 && name[leaf - 1] != '/') --leaf;
-      make_name_record(name + leaf, length - leaf, slot->text);
-    } else {
-      MemberRecord record;
-      std::uint32_t taken = reader.held(pos) - kFixed;
-      bool going = true;
-      for (std::uint32_t i = 0; i < taken && going; ++i) {
-        going = record.feed(header[kFixed + i]);
-      }
-      while (going && taken < name_length) {
-        const std::uint32_t want =
-            name_length - taken < kWindow ? name_length - taken : kWindow;
-        const std::uint32_t got = reader.fill(pos + kFixed + taken, want);
-        if (got == 0) return true;  // a read error: the list ends before it
-        for (std::uint32_t i = 0; i < got && going; ++i) {
-          going = record.feed(archive_buffer[i]);
-        }
-        taken += got;
-      }
-      std::memcpy(slot->text, record.text(), 13);
+    // A read error in a long name: the list ends before it.
+    if (!record_member_name(reader, pos, header, name_length,
+                            member_names.slot(zip_member_count)->text)) {
+      return true;
     }
     ++zip_member_count;
     pos += size;

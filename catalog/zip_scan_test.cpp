@@ -1,9 +1,12 @@
 // Tests of the ZIP member reader over archives held in memory.
+#include "catalog/zip_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "catalog/archive_source.h"
 #include "testing/memory_archive.h"
 
 namespace {

@@ -1,12 +1,16 @@
-// DEFAULTDLG and the two notices, "ERROR_BOX" (timed) and "ERROR_BOX_OK".
-#include "resources/dialogs.h"
+// notices.cpp: DEFAULTDLG and the two notices, "ERROR_BOX" (timed) and
+// "ERROR_BOX_OK".
+#include "dialogs/notices.h"
+
+#include "dialogs/paint_rule.h"
 #include "dialogs/run_dialog.h"
+#include "resources/control_ids.h"
+#include "resources/templates.h"
 
 namespace {
 
 constexpr UINT kNoticeTimer = 1;
 constexpr UINT kNoticeMilliseconds = 1500;
-constexpr INT16 kNoticeFrames[] = {ID_NOTICE_TEXT};
 
 void show_text(HWND dialog, LPARAM param) {
   if (const char* text = dialog_text(param))
@@ -39,7 +43,7 @@ BOOL DEFAULTDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
 
 BOOL ERRORBOXDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   BOOL result = 0;
-  if (follow_paint_rule(dialog, message, wparam, kNoticeFrames, 1, &result))
+  if (follow_paint_rule(dialog, message, wparam, notice_frames, &result))
     return result;
   switch (message) {
     case WM_INITDIALOG:
@@ -61,7 +65,7 @@ BOOL ERRORBOXDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
 
 BOOL ERRORBOXDLGOK(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   BOOL result = 0;
-  if (follow_paint_rule(dialog, message, wparam, kNoticeFrames, 1, &result))
+  if (follow_paint_rule(dialog, message, wparam, notice_ok_frames, &result))
     return result;
   switch (message) {
     case WM_INITDIALOG:

@@ -1,13 +1,15 @@
 // The dialog runner, DEFAULTDLG and the two notices, run modally on the
 // headless display with scripted input and a manual clock.
+#include "dialogs/notices.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/user/user.h"
-#include "resources/dialogs.h"
 #include "dialogs/run_dialog.h"
+#include "platform/user/user.h"
+#include "resources/control_ids.h"
 #include "testing/user_fixture.h"
 
 namespace {

@@ -1,10 +1,12 @@
-// The paint rule: the platform paints first, then the 3-D look goes over it.
-#include "resources/dialogs.h"
-#include "dialogs/run_dialog.h"
+// paint_rule.cpp: the paint rule: the platform paints first, then the 3-D
+// look goes over it.
+#include "dialogs/paint_rule.h"
+
+#include "resources/messages.h"
 #include "three_d/three_d.h"
 
 bool follow_paint_rule(HWND dialog, UINT message, WPARAM wparam,
-                       const INT16* ids, int id_count, BOOL* result) {
+                       const FramedControls& frames, BOOL* result) {
   switch (message) {
     case WM_PAINT:
       // Posted, so that the default painting runs before the look is drawn.
@@ -13,8 +15,8 @@ bool follow_paint_rule(HWND dialog, UINT message, WPARAM wparam,
       return true;
     case WM_DRAW3D:
       three_d_paint_dialog(dialog, 0);
-      for (int i = 0; i < id_count; ++i)
-        three_d_frame_control(dialog, ids[i], 1, 2);
+      for (int i = 0; i < frames.count; ++i)
+        three_d_frame_control(dialog, frames.ids[i], 1, 2);
       *result = 1;
       return true;
     case WM_CTLCOLOR:

@@ -1,7 +1,10 @@
-// The dialog runner, and the numbers under which it hands texts to dialogs.
+// run_dialog.cpp: the dialog runner, and the numbers under which it hands
+// texts to dialogs.
+#include "dialogs/run_dialog.h"
+
 #include <vector>
 
-#include "dialogs/run_dialog.h"
+#include "dialogs/notices.h"
 
 HINSTANCE app_instance = 0;
 

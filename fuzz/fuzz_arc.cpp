@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "catalog/arc_scan.h"
 #include "fuzz/fuzz_archive_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
+#include "catalog/archive_buffer.h"
+#include "catalog/archive_source.h"
 #include "catalog/name_record.h"
 
 class FuzzArchive : public ArchiveSource {

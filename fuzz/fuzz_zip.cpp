@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "catalog/zip_scan.h"
 #include "fuzz/fuzz_archive_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

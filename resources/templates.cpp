@@ -1,8 +1,13 @@
-// The four dialog templates, as a resource compiler would leave them.
+// templates.cpp: the four dialog templates, as a resource compiler would
+// leave them, and the controls of each that the 3-D look frames.
+#include "resources/templates.h"
+
+#include <cstddef>
+#include <initializer_list>
 #include <iterator>
 
 #include "platform/resource.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -22,67 +27,112 @@ constexpr ControlClass B = ControlClass::Button;
 // The drive boxes stand in four columns; the first column's rows differ
 // from the others' by one unit.
 constexpr ControlTemplate kDrivesControls[] = {
-    {101, S, kChild | WS_GROUP | SS_CENTER, "Drives", 13, 12, 145, 8},
-    {102, B, kDriveBox, "C", 15, 30, 20, 10},
-    {103, B, kDriveBox, "D", 15, 46, 20, 10},
-    {104, B, kDriveBox, "E", 15, 61, 20, 10},
-    {105, B, kDriveBox, "F", 15, 76, 20, 10},
-    {106, B, kDriveBox, "G", 15, 91, 20, 10},
-    {107, B, kDriveBox, "H", 15, 106, 20, 10},
-    {108, B, kDriveBox, "I", 56, 30, 20, 10},
-    {109, B, kDriveBox, "J", 56, 45, 20, 10},
-    {110, B, kDriveBox, "K", 56, 60, 20, 10},
-    {111, B, kDriveBox, "L", 56, 75, 20, 10},
-    {112, B, kDriveBox, "M", 56, 90, 20, 10},
-    {113, B, kDriveBox, "N", 56, 105, 20, 10},
-    {114, B, kDriveBox, "O", 99, 30, 20, 10},
-    {115, B, kDriveBox, "P", 99, 45, 20, 10},
-    {116, B, kDriveBox, "Q", 99, 60, 20, 10},
-    {117, B, kDriveBox, "R", 99, 75, 20, 10},
-    {118, B, kDriveBox, "S", 99, 90, 20, 10},
-    {119, B, kDriveBox, "T", 99, 105, 20, 10},
-    {120, B, kDriveBox, "U", 139, 30, 20, 10},
-    {121, B, kDriveBox, "V", 138, 45, 20, 10},
-    {122, B, kDriveBox, "W", 138, 60, 20, 10},
-    {123, B, kDriveBox, "X", 138, 75, 20, 10},
-    {124, B, kDriveBox, "Y", 138, 90, 20, 10},
-    {125, B, kDriveBox, "Z", 138, 105, 20, 10},
-    {126, B, kAutoBox, "Catalog Zip Files", 174, 23, 66, 10},
-    {127, B, kAutoBox, "Catalog Arc Files", 174, 36, 66, 10},
-    {1, B, kButton, "Ok", 189, 66, 52, 14},
-    {2, B, kButton, "Cancel", 189, 86, 52, 14},
-    {129, B, kButton, "Reset Drives", 189, 107, 52, 14},
-    {128, B, kAutoBox, "Save Settings", 174, 9, 66, 10},
+    {ID_DRIVES_LABEL, S, kChild | WS_GROUP | SS_CENTER, "Drives", 13, 12, 145,
+     8},
+    {ID_DRIVE_FIRST + 0, B, kDriveBox, "C", 15, 30, 20, 10},
+    {ID_DRIVE_FIRST + 1, B, kDriveBox, "D", 15, 46, 20, 10},
+    {ID_DRIVE_FIRST + 2, B, kDriveBox, "E", 15, 61, 20, 10},
+    {ID_DRIVE_FIRST + 3, B, kDriveBox, "F", 15, 76, 20, 10},
+    {ID_DRIVE_FIRST + 4, B, kDriveBox, "G", 15, 91, 20, 10},
+    {ID_DRIVE_FIRST + 5, B, kDriveBox, "H", 15, 106, 20, 10},
+    {ID_DRIVE_FIRST + 6, B, kDriveBox, "I", 56, 30, 20, 10},
+    {ID_DRIVE_FIRST + 7, B, kDriveBox, "J", 56, 45, 20, 10},
+    {ID_DRIVE_FIRST + 8, B, kDriveBox, "K", 56, 60, 20, 10},
+    {ID_DRIVE_FIRST + 9, B, kDriveBox, "L", 56, 75, 20, 10},
+    {ID_DRIVE_FIRST + 10, B, kDriveBox, "M", 56, 90, 20, 10},
+    {ID_DRIVE_FIRST + 11, B, kDriveBox, "N", 56, 105, 20, 10},
+    {ID_DRIVE_FIRST + 12, B, kDriveBox, "O", 99, 30, 20, 10},
+    {ID_DRIVE_FIRST + 13, B, kDriveBox, "P", 99, 45, 20, 10},
+    {ID_DRIVE_FIRST + 14, B, kDriveBox, "Q", 99, 60, 20, 10},
+    {ID_DRIVE_FIRST + 15, B, kDriveBox, "R", 99, 75, 20, 10},
+    {ID_DRIVE_FIRST + 16, B, kDriveBox, "S", 99, 90, 20, 10},
+    {ID_DRIVE_FIRST + 17, B, kDriveBox, "T", 99, 105, 20, 10},
+    {ID_DRIVE_FIRST + 18, B, kDriveBox, "U", 139, 30, 20, 10},
+    {ID_DRIVE_FIRST + 19, B, kDriveBox, "V", 138, 45, 20, 10},
+    {ID_DRIVE_FIRST + 20, B, kDriveBox, "W", 138, 60, 20, 10},
+    {ID_DRIVE_FIRST + 21, B, kDriveBox, "X", 138, 75, 20, 10},
+    {ID_DRIVE_FIRST + 22, B, kDriveBox, "Y", 138, 90, 20, 10},
+    {ID_DRIVE_FIRST + 23, B, kDriveBox, "Z", 138, 105, 20, 10},
+    {ID_CATALOG_ZIPS, B, kAutoBox, "Catalog Zip Files", 174, 23, 66, 10},
+    {ID_CATALOG_ARCS, B, kAutoBox, "Catalog Arc Files", 174, 36, 66, 10},
+    {ID_OK, B, kButton, "Ok", 189, 66, 52, 14},
+    {ID_CANCEL, B, kButton, "Cancel", 189, 86, 52, 14},
+    {ID_RESET_DRIVES, B, kButton, "Reset Drives", 189, 107, 52, 14},
+    {ID_SAVE_SETTINGS, B, kAutoBox, "Save Settings", 174, 9, 66, 10},
 };
 
 constexpr ControlTemplate kNoticeControls[] = {
-    {302, S, kChild | SS_CENTER, "", 7, 11, 175, 10},
+    {ID_NOTICE_TEXT, S, kChild | SS_CENTER, "", 7, 11, 175, 10},
 };
 
 constexpr ControlTemplate kNoticeOkControls[] = {
-    {302, S, kChild | SS_CENTER, "", 7, 11, 104, 10},
-    {1, B, kButton, "Ok", 45, 27, 32, 12},
+    {ID_NOTICE_TEXT, S, kChild | SS_CENTER, "", 7, 11, 104, 10},
+    {ID_OK, B, kButton, "Ok", 45, 27, 32, 12},
 };
 
 constexpr ControlTemplate kBuildControls[] = {
-    {201, S, kLabel, "Drive     -->", 74, 12, 39, 8},
-    {202, S, kLabel, "C", 116, 12, 79, 8},
-    {203, S, kLabel, "Directory ->", 74, 24, 39, 8},
-    {204, S, kLabel, "\\", 116, 24, 79, 8},
-    {205, S, kLabel, "Total Files", 10, 12, 36, 8},
-    {206, S, kLabel, "0", 49, 12, 22, 8},
-    {207, S, kLabel, "Total Dirs.", 10, 24, 36, 8},
-    {209, S, kLabel, "Zip File  -->", 74, 37, 39, 8},
-    {210, S, kLabel, "_", 116, 37, 79, 8},
-    {211, S, kLabel, "Arc File  -->", 74, 49, 39, 8},
-    {212, S, kLabel, "_", 116, 49, 79, 8},
-    {213, S, kLabel, "Total Zips", 10, 37, 36, 8},
-    {215, S, kLabel, "Total Arcs", 10, 49, 36, 8},
-    {220, B, kButton, "Cancel", 85, 74, 40, 14},
-    {208, S, kLabel, "0", 49, 24, 22, 8},
-    {214, S, kLabel, "0", 49, 37, 22, 8},
-    {216, S, kLabel, "0", 49, 49, 22, 8},
+    {ID_DRIVE_LABEL, S, kLabel, "Drive     -->", 74, 12, 39, 8},
+    {ID_DRIVE_FIELD, S, kLabel, "C", 116, 12, 79, 8},
+    {ID_DIR_LABEL, S, kLabel, "Directory ->", 74, 24, 39, 8},
+    {ID_DIR_FIELD, S, kLabel, "\\", 116, 24, 79, 8},
+    {ID_FILES_LABEL, S, kLabel, "Total Files", 10, 12, 36, 8},
+    {ID_FILES_FIELD, S, kLabel, "0", 49, 12, 22, 8},
+    {ID_DIRS_LABEL, S, kLabel, "Total Dirs.", 10, 24, 36, 8},
+    {ID_ZIP_LABEL, S, kLabel, "Zip File  -->", 74, 37, 39, 8},
+    {ID_ZIP_FIELD, S, kLabel, "_", 116, 37, 79, 8},
+    {ID_ARC_LABEL, S, kLabel, "Arc File  -->", 74, 49, 39, 8},
+    {ID_ARC_FIELD, S, kLabel, "_", 116, 49, 79, 8},
+    {ID_ZIPS_LABEL, S, kLabel, "Total Zips", 10, 37, 36, 8},
+    {ID_ARCS_LABEL, S, kLabel, "Total Arcs", 10, 49, 36, 8},
+    {ID_BUILD_CANCEL, B, kButton, "Cancel", 85, 74, 40, 14},
+    {ID_DIRS_FIELD, S, kLabel, "0", 49, 24, 22, 8},
+    {ID_ZIPS_FIELD, S, kLabel, "0", 49, 37, 22, 8},
+    {ID_ARCS_FIELD, S, kLabel, "0", 49, 49, 22, 8},
 };
+
+// The framing order: the template's own controls in increasing number, then
+// Ok, then Cancel.
+constexpr int frame_rank(int id) {
+  return id == ID_OK ? 0x10000 : id == ID_CANCEL ? 0x10001 : id;
+}
+
+template <std::size_t N>
+struct FrameIds {
+  INT16 ids[N];
+  int count;
+};
+
+// Every control of `controls` but those named in `unframed`, in the framing
+// order. Naming a control that the template lacks does not compile.
+template <std::size_t N>
+constexpr FrameIds<N> frames_of(const ControlTemplate (&controls)[N],
+                                std::initializer_list<int> unframed) {
+  for (int id : unframed) {
+    bool found = false;
+    for (const ControlTemplate& c : controls) found = found || c.id == id;
+    if (!found) throw "an unframed control that the template lacks";
+  }
+  FrameIds<N> out{};
+  for (const ControlTemplate& c : controls) {
+    bool framed = true;
+    for (int id : unframed) framed = framed && c.id != id;
+    if (!framed) continue;
+    int at = out.count++;
+    while (at > 0 && frame_rank(out.ids[at - 1]) > frame_rank(c.id)) {
+      out.ids[at] = out.ids[at - 1];
+      --at;
+    }
+    out.ids[at] = c.id;
+  }
+  return out;
+}
+
+// Every control of the drive selection dialog is framed; in the progress
+// dialog and the notices the push buttons are not.
+constexpr auto kDrivesFrames = frames_of(kDrivesControls, {});
+constexpr auto kNoticeFrames = frames_of(kNoticeControls, {});
+constexpr auto kNoticeOkFrames = frames_of(kNoticeOkControls, {ID_OK});
+constexpr auto kBuildFrames = frames_of(kBuildControls, {ID_BUILD_CANCEL});
 
 template <std::size_t N>
 constexpr int count(const ControlTemplate (&)[N]) {
@@ -154,6 +204,15 @@ extern const w16::IconResource icon2;
 namespace {
 constexpr const w16::IconResource* kIcons[] = {&icon2};
 }  // namespace
+
+extern const FramedControls drives_frames = {kDrivesFrames.ids,
+                                             kDrivesFrames.count};
+extern const FramedControls notice_frames = {kNoticeFrames.ids,
+                                             kNoticeFrames.count};
+extern const FramedControls notice_ok_frames = {kNoticeOkFrames.ids,
+                                                kNoticeOkFrames.count};
+extern const FramedControls build_frames = {kBuildFrames.ids,
+                                            kBuildFrames.count};
 
 extern const w16::ResourceDirectory module_resources = {
     kDialogs, static_cast<int>(std::size(kDialogs)), kIcons,

@@ -9,16 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+#include "dialogs/notices.h"
 #include "dialogs/run_dialog.h"
 #include "platform/dos/setup.h"
 #include "platform/user/user.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
 #include "run/recording.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "testing/archive_bytes.h"
 #include "testing/memory_archive.h"
+#include "testing/program_texts.h"
 #include "testing/run_fixture.h"
 
 namespace {
@@ -62,7 +64,7 @@ class ArchiveStepTest : public ::testing::Test {
     std::vector<std::string> out;
     for (const std::string& line : w16::window_log()) {
       if (line.rfind("show ERROR_BOX ", 0) == 0) {
-        out.push_back(line.substr(line.find("\": \"") + 4));
+        out.push_back(line.substr(line.find("\": \"") + 3));
       }
     }
     return out;
@@ -144,12 +146,13 @@ TEST_F(ArchiveStepTest, FaultyArchivesArePassedOverWithTheirNotice) {
        {"EMPTY.ZIP", "TEXT.ZIP", "EMPTY.ARC", "CUT.ARC", "GOOD.ZIP"}) {
     offer(name);
   }
-  EXPECT_EQ(notices(),
-            (std::vector<std::string>{
-                "EMPTY.ZIP has invalid format - Bypassing\"",
-                "TEXT.ZIP has invalid format - Bypassing\"",
-                "EMPTY.ARC has invalid archive format - Bypassing\\n\"",
-                "CUT.ARC has invalid archive format - Bypassing\\n\""}));
+  using testing_support::filled;
+  using testing_support::logged;
+  EXPECT_EQ(notices(), (std::vector<std::string>{
+                           logged(filled(ZIP_BYPASS_FORMAT, "EMPTY.ZIP")),
+                           logged(filled(ZIP_BYPASS_FORMAT, "TEXT.ZIP")),
+                           logged(filled(ARC_BYPASS_FORMAT, "EMPTY.ARC")),
+                           logged(filled(ARC_BYPASS_FORMAT, "CUT.ARC"))}));
   // Passed-over archives count, so the count field jumps to 3.
   EXPECT_EQ(written(), crlf_lines({"(AorZ)Good.Zip", "Main.C", "Archive.Tar",
                                    "Verylong.Mar", "(EndAorZ)"}));
@@ -232,7 +235,7 @@ TEST_F(ArchiveStepTest, MemberLineThatCannotBeWrittenEndsTheProgram) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(1),
-      "^Error writing output file - Aborting program\n\n$");
+      "^" + std::string(WRITE_FAILURE_TEXT) + "\n$");
   w16::fail_writes_after(-1);
 }
 

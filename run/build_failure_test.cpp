@@ -15,6 +15,7 @@
 
 #include "platform/dos/setup.h"
 #include "platform/user/user.h"
+#include "resources/texts.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 #include "testing/run_fixture.h"
@@ -85,8 +86,8 @@ TEST_F(BuildFailureTest, DirectoryLineThatCannotBeWrittenEndsAfterItsNotice) {
   ASSERT_EQ(dos::chdir("\\START"), 0);
   w16::fail_writes_after(0);
   EXPECT_EXIT(build_then_exit(), ::testing::ExitedWithCode(1),
-              "\\[at D:\\\\START\\]\\[show ERROR_BOX .*Error writing output "
-              "file.*\\]");
+              "\\[at D:\\\\START\\]\\[show ERROR_BOX .*" +
+                  std::string(DIR_LINE_FAILED_TEXT) + ".*\\]");
   w16::fail_writes_after(-1);
   EXPECT_EQ(f.catalog(), "previous\r\n");
   EXPECT_TRUE(f.temp_catalog_exists());

@@ -10,7 +10,7 @@
 
 #include "platform/dos/setup.h"
 #include "platform/user/user.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
 #include "run/progress_dialog.h"
 #include "run/recording.h"
 #include "run/run_options.h"

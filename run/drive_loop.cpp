@@ -1,8 +1,9 @@
 // drive_loop.cpp: the loop over the chosen drives, and the end of the run.
 #include "run/drive_loop.h"
 
-#include "catalog/name_record.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
+#include "resources/texts.h"
 #include "run/progress_dialog.h"
 #include "run/recording.h"
 #include "run/run_options.h"
@@ -11,20 +12,18 @@
 
 namespace {
 
-constexpr int kDriveIndexes = 24;  // C: .. Z:
-constexpr int kFirstDrive = 3;     // C:
 constexpr UINT kFinishPause = 1000;
 
 bool aborted() { return build_progress.abort_requested != 0; }
 
 void walk_drive(int index) {
-  build_progress.drive_text[0] = static_cast<char>('C' + index);
+  build_progress.drive_text[0] = drive_letter(index);
   build_progress.drive_text[1] = '\0';
   if (build_progress.display_suspended == 0) {
     SetDlgItemText(build_progress.progress_dialog, ID_DRIVE_FIELD,
                    build_progress.drive_text);
   }
-  char saved[80];
+  char saved[kDirPathSize];
   save_current_dir(saved);
   dos::chdir("\\");
   walk_tree(on_directory, on_file, "*.*");
@@ -36,9 +35,9 @@ void walk_drive(int index) {
 }  // namespace
 
 void walk_drives() {
-  for (int i = 0; i < build_options.drive_count && i < kDriveIndexes; ++i) {
+  for (int i = 0; i < build_options.drive_count && i < kRunDrives; ++i) {
     if (build_options.drive_flags[i] == 0) continue;
-    int drive = kFirstDrive + i;
+    const int drive = drive_number(i);
     dos::setdisk(drive);
     if (dos::getdisk() != drive) continue;  // no drive behind the letter
     walk_drive(i);
@@ -67,8 +66,7 @@ void finish_run() {
   }
   if (dos::replace_file(build_options.temp_catalog_path,
                         build_options.catalog_path) != 0) {
-    end_program_on_write_failure(
-        "Error installing the catalog file - Aborting program");
+    end_program_on_write_failure(INSTALL_FAILURE_TEXT);
   }
   restore_start_dir();
   if (SetTimer(build_progress.progress_dialog, kFinishTimer, kFinishPause,

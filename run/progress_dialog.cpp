@@ -2,32 +2,17 @@
 // refresh of its fields.
 #include "run/progress_dialog.h"
 
-#include <array>
-#include <cstddef>
-
-#include "catalog/archives.h"
-#include "dialogs/run_dialog.h"
-#include "resources/dialogs.h"
+#include "catalog/archive_kinds.h"
+#include "dialogs/paint_rule.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
+#include "resources/templates.h"
 #include "run/drive_loop.h"
 #include "run/run_state.h"
 
-namespace {
-
-// Every label and field, 201 to 216, gets its frame.
-constexpr auto kFrames = [] {
-  std::array<INT16, ID_ARCS_FIELD - ID_DRIVE_LABEL + 1> ids{};
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    ids[i] = static_cast<INT16>(ID_DRIVE_LABEL + i);
-  }
-  return ids;
-}();
-
-}  // namespace
-
 BOOL BUILDDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   BOOL result = 0;
-  if (follow_paint_rule(dialog, message, wparam, kFrames.data(),
-                        static_cast<int>(kFrames.size()), &result)) {
+  if (follow_paint_rule(dialog, message, wparam, build_frames, &result)) {
     return result;
   }
   switch (message) {

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+#include "catalog/name_list.h"
+#include "dialogs/notices.h"
 #include "dialogs/run_dialog.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
+#include "resources/texts.h"
 #include "run/run_options.h"
 #include "run/run_state.h"
 
@@ -81,7 +84,7 @@ INT16 on_directory(INT16 code, const char* path) {
                 ends_in_backslash ? "\n" : "\\\n");
   if (dos::fputs(line, catalog_stream) < 0) {
     run_dialog(app_instance, "ERROR_BOX", build_progress.progress_dialog,
-               ERRORBOXDLG, "Error writing output file");
+               ERRORBOXDLG, DIR_LINE_FAILED_TEXT);
     // A catalog that lost a line must never be installed: end here, as a
     // failed name line does, with the temporary catalog left as it is.
     end_program_on_write_failure(WRITE_FAILURE_TEXT);

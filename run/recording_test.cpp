@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "catalog/archive_kinds.h"
 #include "dialogs/run_dialog.h"
 #include "platform/user/user.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
 #include "run/progress_dialog.h"
 #include "run/run_state.h"
 #include "testing/run_fixture.h"

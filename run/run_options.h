@@ -5,11 +5,20 @@
 
 #include <cstdint>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+
+// The drives that a run may walk: C: to Z:, drive numbers 3 to 26. Index i
+// of drive_flags is drive letter drive_letter(i), drive number
+// drive_number(i).
+inline constexpr int kRunDrives = 24;
+constexpr char drive_letter(int index) {
+  return static_cast<char>('C' + index);
+}
+constexpr int drive_number(int index) { return 3 + index; }
 
 struct BuildOptions {
-  // Index 0 = C: .. 23 = Z:; 0 not chosen, 1 chosen, 2 drive does not exist.
-  std::uint16_t drive_flags[24];
+  // Per drive index: 0 not chosen, 1 chosen, 2 drive does not exist.
+  std::uint16_t drive_flags[kRunDrives];
   // Per row of archive_kinds, 0 or 1: list the members of its files.
   std::uint16_t catalog_archives[ARCHIVE_KINDS];
   // The number of logical drives; drive number n (1 = A:) exists when

@@ -15,12 +15,12 @@ RunPhase run_phase = RunPhase::idle;
 dos::FILE* catalog_stream;
 char catalog_buffer[4096];
 std::uint16_t start_drive;
-char start_dir[80];
+char start_dir[kDirPathSize];
 
 void save_current_dir(char* path) {
-  if (dos::getcwd(path, 80) != nullptr) return;
-  // Longer than the 79 bytes that the record holds: the drive's root is the
-  // one directory of that drive that can always be named and returned to.
+  if (dos::getcwd(path, kDirPathSize) != nullptr) return;
+  // Longer than the record holds: the drive's root is the one directory of
+  // that drive that can always be named and returned to.
   path[0] = static_cast<char>('A' + dos::getdisk() - 1);
   path[1] = ':';
   path[2] = '\\';

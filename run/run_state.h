@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
 #include "platform/dos.h"
 #include "platform/win16.h"
+
+// Room for a directory's full path as the run keeps it, terminator included;
+// a longer one is kept as its drive's root.
+inline constexpr int kDirPathSize = 80;
 
 // One row of archive_kinds as the run counts and shows it.
 struct ArchiveProgress {
@@ -22,7 +26,7 @@ struct BuildProgress {
   std::uint32_t dirs_total;         // directories entered
   ArchiveProgress archives[ARCHIVE_KINDS];
   char drive_text[2];               // letter of the drive being walked
-  char dir_text[80];                // path last shown in field 204
+  char dir_text[kDirPathSize];      // path last shown in field 204
   std::uint16_t abort_requested;    // 1 = the user asked to stop
   std::uint8_t display_suspended;   // nonzero = fields are not updated
   HWND main_dialog;                 // the drive selection dialog
@@ -42,7 +46,7 @@ extern RunPhase run_phase;
 extern dos::FILE* catalog_stream;
 extern char catalog_buffer[4096];
 extern std::uint16_t start_drive;
-extern char start_dir[80];
+extern char start_dir[kDirPathSize];
 
 // idle -> open: opens the temporary catalog with its 4096-byte buffer and
 // saves the start drive and directory. A catalog path without its drive or
@@ -68,8 +72,8 @@ std::uint32_t finish_count();
 // Makes the start drive and directory current again.
 void restore_start_dir();
 
-// The full path of the current directory into `path` (80 bytes), or the root
-// of the current drive when it does not fit.
+// The full path of the current directory into `path` (kDirPathSize bytes),
+// or the root of the current drive when it does not fit.
 void save_current_dir(char* path);
 
 // The end of the program after the catalog could not be written or
@@ -78,7 +82,3 @@ void save_current_dir(char* path);
 // of the C++ library, which flushes and closes the open streams). The
 // temporary catalog stays on disk; the catalog file is not touched.
 [[noreturn]] void end_program_on_write_failure(const char* reason);
-
-// The standard reason of end_program_on_write_failure.
-inline constexpr const char* WRITE_FAILURE_TEXT =
-    "Error writing output file - Aborting program\n";

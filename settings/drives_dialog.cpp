@@ -2,14 +2,19 @@
 // starting the run, and reporting its end.
 #include "settings/drives_dialog.h"
 
-#include <array>
 #include <cstdio>
 
-#include "catalog/archives.h"
+#include "catalog/archive_kinds.h"
+#include "dialogs/notices.h"
+#include "dialogs/paint_rule.h"
 #include "dialogs/run_dialog.h"
 #include "platform/dos.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
+#include "resources/templates.h"
+#include "resources/texts.h"
 #include "run/progress_dialog.h"
+#include "run/run_options.h"
 #include "run/run_state.h"
 #include "settings/settings.h"
 
@@ -19,19 +24,9 @@ namespace {
 // Where the dialog stands is the run's phase (run_phase).
 HWND progress_window = 0;
 
+// One box per drive that a run may walk, in the order of the drive indexes.
 constexpr int kDriveBoxes = ID_DRIVE_LAST - ID_DRIVE_FIRST + 1;
-
-// Framed in this order: 101 to 125, 126 to 129, then Ok and Cancel.
-constexpr std::array<INT16, ID_RESET_DRIVES - ID_DRIVES_LABEL + 3> kFrames =
-    [] {
-      std::array<INT16, ID_RESET_DRIVES - ID_DRIVES_LABEL + 3> ids{};
-      std::size_t n = 0;
-      for (int id = ID_DRIVES_LABEL; id <= ID_RESET_DRIVES; ++id)
-        ids[n++] = static_cast<INT16>(id);
-      ids[n++] = ID_OK;
-      ids[n++] = ID_CANCEL;
-      return ids;
-    }();
+static_assert(kDriveBoxes == kRunDrives, "one drive box per drive letter");
 
 int get_check(HWND dialog, int id) {
   return static_cast<int>(
@@ -42,8 +37,10 @@ void set_check(HWND dialog, int id, int state) {
               0);
 }
 
-// Drive box `id` stands for drive number id - 99 (102 = C: = 3).
-bool drive_exists(int id) { return id - 99 <= build_options.drive_count; }
+// Drive box `id` stands for the drive of index id - ID_DRIVE_FIRST.
+bool drive_exists(int id) {
+  return drive_number(id - ID_DRIVE_FIRST) <= build_options.drive_count;
+}
 
 void open_dialog(HWND dialog) {
   progress_window = 0;
@@ -68,7 +65,7 @@ void press_ok(HWND dialog) {
   if (run_phase != RunPhase::idle) return;
   if (!begin_run()) {
     run_dialog(app_instance, "ERROR_BOX_OK", dialog, ERRORBOXDLGOK,
-               "Cannot open temporary data file!");
+               CANNOT_OPEN_TEMP_TEXT);
     EndDialog(dialog, 1);
     return;
   }
@@ -137,11 +134,10 @@ void build_done(HWND dialog) {
   build_progress.progress_dialog = 0;
   char text[64];
   if (build_progress.abort_requested == 0) {
-    std::snprintf(text, sizeof text, "RiVizer finished - %u files processed",
+    std::snprintf(text, sizeof text, FINISHED_FORMAT,
                   static_cast<unsigned>(finish_count()));
   } else {
-    std::snprintf(text, sizeof text,
-                  "User Aborted - Previous NEBRO.DAT retained");
+    std::snprintf(text, sizeof text, "%s", ABORTED_TEXT);
   }
   run_dialog(app_instance, "ERROR_BOX", dialog, ERRORBOXDLG, text);
   EndDialog(dialog, 1);
@@ -152,8 +148,7 @@ void build_done(HWND dialog) {
 BOOL DRIVESDLG(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   build_progress.main_dialog = dialog;
   BOOL result = 0;
-  if (follow_paint_rule(dialog, message, wparam, kFrames.data(),
-                        static_cast<int>(kFrames.size()), &result))
+  if (follow_paint_rule(dialog, message, wparam, drives_frames, &result))
     return result;
   switch (message) {
     case WM_INITDIALOG:

@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "catalog/archive_kinds.h"
+#include "dialogs/run_dialog.h"
+#include "platform/dos/setup.h"
+#include "platform/kernel/kernel.h"
+#include "platform/user/user.h"
+#include "resources/control_ids.h"
+#include "resources/messages.h"
 #include "run/recording.h"
 #include "run/run_state.h"
-#include "platform/user/user.h"
-#include "platform/kernel/kernel.h"
-#include "platform/dos/setup.h"
-#include "resources/dialogs.h"
 #include "settings/settings.h"
-#include "dialogs/run_dialog.h"
-#include "testing/user_fixture.h"
 #include "testing/program_run.h"
+#include "testing/program_texts.h"
+#include "testing/user_fixture.h"
 
 namespace {
 
@@ -242,8 +245,8 @@ TEST_F(DrivesDialogTest, FailedBeginShowsTheNoticeAndSavesNothing) {
     EXPECT_EQ(run("click 104\nclick 1\nclick 1\n"), 1);
     EXPECT_EQ(notices("ERROR_BOX_OK"),
               (std::vector<std::string>{
-                  "show ERROR_BOX_OK \"\": \"Cannot open temporary data "
-                  "file!\""}));
+                  "show ERROR_BOX_OK \"\": " +
+                  testing_support::logged(CANNOT_OPEN_TEMP_TEXT)}));
     EXPECT_EQ(read_file(ini_path()), ini);
     // Nothing was read from the boxes either.
     EXPECT_EQ(build_options.drive_flags[2], 0);
@@ -256,10 +259,11 @@ TEST_F(DrivesDialogTest, RunSavesTheChoicesWithGreyedDrivesLeftOut) {
   write_file(ini_path(),
              "[DavuzOzo]\r\nNebrodir=F:\r\n[VuRurEdu]\r\nXwsearch=C,D\r\n");
   EXPECT_EQ(run("click 104\nclick 1\n"), 1);
-  EXPECT_EQ(notices("ERROR_BOX"),
-            (std::vector<std::string>{
-                "show ERROR_BOX \"\": \"RiVizer finished - 4 files "
-                "processed\""}));
+  EXPECT_EQ(
+      notices("ERROR_BOX"),
+      (std::vector<std::string>{"show ERROR_BOX \"\": " +
+                                testing_support::logged(testing_support::filled(
+                                    FINISHED_FORMAT, 4u))}));
   EXPECT_EQ(read_file(ini_path()),
             "[DavuzOzo]\r\nNebrodir=F:\r\n[VuRurEdu]\r\nXwsearch=C,D,E\r\n"
             "Dozips=NO\r\nDoarcs=NO\r\n");
@@ -284,9 +288,10 @@ TEST_F(DrivesDialogTest, OkAndCancelDuringARun) {
   for (int i = 0; i < 30; ++i)
     write_file(dir_ / ("D/F" + std::to_string(i) + ".TXT"), "f");
   const std::string finished =
-      "show ERROR_BOX \"\": \"RiVizer finished - 34 files processed\"";
+      "show ERROR_BOX \"\": " +
+      testing_support::logged(testing_support::filled(FINISHED_FORMAT, 34u));
   const std::string aborted =
-      "show ERROR_BOX \"\": \"User Aborted - Previous NEBRO.DAT retained\"";
+      "show ERROR_BOX \"\": " + testing_support::logged(ABORTED_TEXT);
   struct Case {
     const char* script;
     std::string notice;
@@ -346,21 +351,24 @@ TEST_F(DrivesDialogTest, WithoutAProgressDialogCancelStillEnds) {
 struct Outcome {
   std::uint32_t files, zip_members, arc_members;
   std::uint16_t aborted;
-  const char* text;
+  std::uint32_t shown;  // the count that the finish notice shows
 };
 Outcome outcome;
 
 TEST_F(DrivesDialogTest, FinishNoticeCountsEveryEntryUnsigned) {
   const Outcome cases[] = {
-      {7, 10, 0, 0, "RiVizer finished - 17 files processed"},
-      {0, 0, 0, 0, "RiVizer finished - 0 files processed"},
-      {65535, 1, 0, 0, "RiVizer finished - 65536 files processed"},
-      {70000, 3, 5, 0, "RiVizer finished - 70008 files processed"},
-      {4000000000u, 0, 0, 0, "RiVizer finished - 4000000000 files processed"},
-      {3, 0, 0, 1, "User Aborted - Previous NEBRO.DAT retained"},
+      {7, 10, 0, 0, 17},
+      {0, 0, 0, 0, 0},
+      {65535, 1, 0, 0, 65536},
+      {70000, 3, 5, 0, 70008},
+      {4000000000u, 0, 0, 0, 4000000000u},
+      {3, 0, 0, 1, 0},  // aborted: no count
   };
   for (const Outcome& c : cases) {
-    SCOPED_TRACE(c.text);
+    const std::string text =
+        c.aborted != 0 ? std::string(ABORTED_TEXT)
+                       : testing_support::filled(FINISHED_FORMAT, c.shown);
+    SCOPED_TRACE(text);
     fresh_user();
     outcome = c;
     after_open = [](HWND dialog) {
@@ -372,8 +380,8 @@ TEST_F(DrivesDialogTest, FinishNoticeCountsEveryEntryUnsigned) {
     };
     EXPECT_EQ(run(""), 1);
     EXPECT_EQ(notices("ERROR_BOX"),
-              (std::vector<std::string>{std::string("show ERROR_BOX \"\": \"") +
-                                        c.text + "\""}));
+              (std::vector<std::string>{"show ERROR_BOX \"\": " +
+                                        testing_support::logged(text)}));
   }
 }
 

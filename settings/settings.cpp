@@ -6,13 +6,13 @@
 #include <cstring>
 #include <iterator>
 
+#include "catalog/archive_kinds.h"
 #include "platform/win16.h"
 
 namespace {
 
 constexpr const char* kCatalogSection = "DavuzOzo";
 constexpr const char* kOwnSection = "VuRurEdu";
-constexpr int kDriveCount = 24;
 
 // The longest directory, final backslash included, that leaves room for
 // "XWTEMP.TMP" in a 99-character path.
@@ -20,8 +20,9 @@ constexpr std::size_t kLongestDirectory = 89;
 // Large enough to tell a directory of kLongestDirectory characters from a
 // longer one: anything read to the brim is too long.
 constexpr int kDirectoryBuffer = kLongestDirectory + 2;
-// The longest list that write_settings writes: 24 letters and 23 commas.
-constexpr int kDriveListBuffer = 2 * kDriveCount - 1 + 1;
+// The longest list that write_settings writes: every letter, with a comma
+// between two.
+constexpr int kDriveListBuffer = 2 * kRunDrives - 1 + 1;
 constexpr int kYesNoBuffer = 30;
 
 // The switch of each archive kind: the key as it is read, and as written.
@@ -87,9 +88,10 @@ void read_settings() {
   GetPrivateProfileString(kOwnSection, "Xwsearch", "NO", drives, sizeof drives,
                           SETTINGS_FILE);
   if (std::strcmp(drives, "NO") == 0) {
-    // Every existing drive: drive index i is drive number i + 3.
-    for (int i = 0; i < kDriveCount; ++i)
-      build_options.drive_flags[i] = i + 3 <= build_options.drive_count;
+    // Every existing drive.
+    for (int i = 0; i < kRunDrives; ++i)
+      build_options.drive_flags[i] =
+          drive_number(i) <= build_options.drive_count;
   } else {
     parse_drive_list(drives);
   }
@@ -105,7 +107,8 @@ void parse_drive_list(const char* text) {
   for (const char* p = text; *p; ++p) {
     char c = *p;
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'C' && c <= 'Z') build_options.drive_flags[c - 'C'] = 1;
+    const int index = c - drive_letter(0);
+    if (index >= 0 && index < kRunDrives) build_options.drive_flags[index] = 1;
   }
 }
 
@@ -118,10 +121,10 @@ void write_settings() {
   // Only 1 is chosen: 2 (a drive that does not exist) is left out.
   char list[kDriveListBuffer] = "";
   std::size_t length = 0;
-  for (int i = 0; i < kDriveCount; ++i) {
+  for (int i = 0; i < kRunDrives; ++i) {
     if (build_options.drive_flags[i] != 1) continue;
     if (length > 0) list[length++] = ',';
-    list[length++] = static_cast<char>('C' + i);
+    list[length++] = drive_letter(i);
   }
   list[length] = '\0';
   WritePrivateProfileString(kOwnSection, "Xwsearch", list, SETTINGS_FILE);

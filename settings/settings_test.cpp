@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/archive_kinds.h"
 #include "platform/kernel/kernel.h"
 #include "testing/program_run.h"
 

@@ -1,12 +1,13 @@
 // The program's entry: one copy at a time, then the drive selection dialog.
 #include "dialogs/run_dialog.h"
+#include "resources/texts.h"
 #include "settings/drives_dialog.h"
 
 INT16 PASCAL WinMain(HINSTANCE instance, HINSTANCE previous,
                      const char* command_line, INT16 show) {
   app_instance = instance;
   if (previous != 0) {
-    MessageBox(0, "RI Vizer already running", "VORirevOri",
+    MessageBox(0, ALREADY_RUNNING_TEXT, ALREADY_RUNNING_CAPTION,
                MB_OK | MB_ICONEXCLAMATION);
     return 0;
   }

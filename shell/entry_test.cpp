@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/run_dialog.h"
+#include "testing/program_texts.h"
 #include "testing/user_fixture.h"
 
 namespace {
@@ -15,8 +16,9 @@ TEST_F(EntryTest, SecondInstanceShowsTheRefusalAndReturnsZero) {
   EXPECT_EQ(app_instance, 9);
   const auto shown = log_lines("show ");
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0],
-            "show MESSAGEBOX \"VORirevOri\": \"RI Vizer already running\"");
+  EXPECT_EQ(shown[0], "show MESSAGEBOX " +
+                          testing_support::logged(ALREADY_RUNNING_CAPTION) +
+                          ": " + testing_support::logged(ALREADY_RUNNING_TEXT));
   EXPECT_EQ(w16::last_message_box_style(), MB_OK | MB_ICONEXCLAMATION);
 }
 

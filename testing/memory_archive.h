@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
+#include "catalog/archive_buffer.h"
+#include "catalog/archive_source.h"
 #include "catalog/name_record.h"
 #include "testing/archive_bytes.h"
 
@@ -31,7 +31,8 @@ class MemoryArchive : public ArchiveSource {
       got = left < count ? static_cast<std::uint32_t>(left) : count;
       std::memcpy(buffer, bytes_.data() + pos, got);
     }
-    for (std::uint8_t* p = archive_buffer; p < archive_buffer + 3072; ++p) {
+    for (std::uint8_t* p = archive_buffer;
+         p < archive_buffer + kArchiveBufferSize; ++p) {
       if (p < buffer || p >= buffer + got) {
         *p = static_cast<std::uint8_t>(
             "PK\x05\x06\xFF"[(p - archive_buffer) % 5]);

@@ -10,7 +10,7 @@
 #include "platform/dos/setup.h"
 #include "platform/resource.h"
 #include "platform/user/user.h"
-#include "resources/dialogs.h"
+#include "resources/messages.h"
 #include "resources/resources.h"
 #include "run/progress_dialog.h"
 #include "run/recording.h"

@@ -17,9 +17,22 @@
 #include "catalog/name_record.h"
 #include "testing/archive_bytes.h"
 #include "testing/program_run.h"
+#include "testing/program_texts.h"
 
 namespace whole_program {
 namespace {
+
+using testing_support::before_value;
+using testing_support::filled;
+using testing_support::logged;
+using testing_support::logs_format;
+
+// Whether a window log line shows the notice of a passed-over archive, of
+// either kind.
+bool is_bypass_notice(const std::string& line) {
+  return logs_format(line, ZIP_BYPASS_FORMAT) ||
+         logs_format(line, ARC_BYPASS_FORMAT);
+}
 
 const char kSettings[] =
     "[DavuzOzo]\r\n"
@@ -165,7 +178,9 @@ TEST_F(ArchiveProgramTest, RealToolsArchivesListAsPythonsZipfileLists) {
   RunResult r = program.run("click 1\n");
 
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_FALSE(log_has(r.log, "Bypassing")) << ::testing::PrintToString(r.log);
+  for (const std::string& line : r.log) {
+    EXPECT_FALSE(is_bypass_notice(line)) << line;
+  }
   const auto blocks = archive_blocks(read_file(catalog()));
   const struct {
     const char* file;
@@ -215,10 +230,10 @@ TEST_F(ArchiveProgramTest, ForgedSparseFileCostsOneNotice) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   int notices = 0;
   for (const std::string& line : r.log) {
-    if (line.find("Bypassing") != std::string::npos) ++notices;
+    if (is_bypass_notice(line)) ++notices;
   }
   EXPECT_EQ(notices, 1) << ::testing::PrintToString(r.log);
-  EXPECT_TRUE(log_has(r.log, "\"SPARSE.ZIP has invalid format - Bypassing\""));
+  EXPECT_TRUE(log_has(r.log, logged(filled(ZIP_BYPASS_FORMAT, "SPARSE.ZIP"))));
   EXPECT_EQ(read_file(catalog()),
             "(Dir)C:\\\r\n"
             "(AorZ)Tools.Zip\r\n"
@@ -254,9 +269,9 @@ TEST_F(ArchiveProgramTest,
   RunResult r = program.run("click 1\nwait 100\nclick 220\n");
 
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_TRUE(log_has(r.log, "\"User Aborted - Previous NEBRO.DAT retained\""))
+  EXPECT_TRUE(log_has(r.log, logged(ABORTED_TEXT)))
       << ::testing::PrintToString(r.log);
-  EXPECT_FALSE(log_has(r.log, "RiVizer finished"));
+  EXPECT_FALSE(log_has(r.log, before_value(FINISHED_FORMAT)));
   EXPECT_EQ(read_file(catalog()), previous);
   EXPECT_FALSE(file_exists(catalog_dir + "/XWTEMP.TMP"));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testing/other_user.h"
+#include "testing/program_texts.h"
 #include "testing/temp_tree.h"
 
 // The displays built in, as --help and the error for a wrong one name them.
@@ -26,6 +27,9 @@
 #endif
 
 namespace {
+
+using testing_support::before_value;
+using testing_support::logged;
 
 struct Outcome {
   int status;
@@ -185,8 +189,8 @@ TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
       {"click 1\n",
        "s",
        {drives, "show NBROBUILD", "hide NBROBUILD",
-        "show ERROR_BOX \"\": \"RiVizer finished - ", "hide ERROR_BOX",
-        "hide DIALOGDRIVES"}},
+        "show ERROR_BOX \"\": \"" + before_value(FINISHED_FORMAT),
+        "hide ERROR_BOX", "hide DIALOGDRIVES"}},
   };
   for (const Case& c : cases) {
     write("s", c.script);
@@ -198,7 +202,8 @@ TEST_F(CommandLineTest, ScriptThatEndsTheDriveDialogExitsZeroAndLogs) {
       // The progress dialog's fields and the count are the build's business
       // here.
       if (line.rfind("show NBROBUILD", 0) == 0) line = "show NBROBUILD";
-      const std::string finished = "show ERROR_BOX \"\": \"RiVizer finished - ";
+      const std::string finished =
+          "show ERROR_BOX \"\": \"" + before_value(FINISHED_FORMAT);
       if (line.rfind(finished, 0) == 0) line = finished;
       lines.push_back(line);
     }
@@ -214,7 +219,7 @@ TEST_F(CommandLineTest, CancelRightAfterOkAbortsTheBuildAtItsFirstFile) {
   write("s", "click 1\nclick 220\n");
   Outcome r = run(common() + " --log log --input s");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(read("log").find("show ERROR_BOX \"\": \"User Aborted"),
+  EXPECT_NE(read("log").find("show ERROR_BOX \"\": " + logged(ABORTED_TEXT)),
             std::string::npos)
       << read("log");
 }

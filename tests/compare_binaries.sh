@@ -41,7 +41,7 @@ declare -A binary=([old]="$work/old-build/vururedu"
 # The fixture template: C: a bench tree plus archives, D: a second drive,
 # E: the catalog's directory.
 fixture="$work/fixture"
-python3 "$top/bench/walk_bench_tree.py" "$fixture/c" 3000 200
+python3 "$top/bench/walk_bench_tree.py" "$fixture/c" --files 3000 --dirs 200
 mkdir -p "$fixture/d/SUB" "$fixture/e" "$fixture/home"
 cp "$top"/catalog/testdata/*.zip "$top"/catalog/testdata/*.arc "$fixture/c/"
 python3 - "$fixture" <<'PY'

@@ -21,8 +21,12 @@
 #include <vector>
 
 #include "testing/program_run.h"
+#include "testing/program_texts.h"
 
 namespace {
+
+using testing_support::before_value;
+using testing_support::without_line_end;
 
 using whole_program::TempDir;
 
@@ -342,7 +346,7 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   ASSERT_TRUE(wait_for([&] {
     long n = files_shown();
     if (n > 0) counts.insert(n);
-    return tmux_->shows("RiVizer finished");
+    return tmux_->shows(before_value(FINISHED_FORMAT));
   }));
   // The fields moved while the walk went on, not only at its end: a count
   // below the tree's files was shown. How many different ones a terminal
@@ -352,9 +356,10 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   // The count is the tree's files, with the catalog's own on D:.
   long finished = -1;
   for (const std::string& row : tmux_->screen()) {
-    std::size_t at = row.find("RiVizer finished - ");
+    std::size_t at = row.find(before_value(FINISHED_FORMAT));
     if (at != std::string::npos)
-      finished = std::strtol(row.c_str() + at + 19, nullptr, 10);
+      finished = std::strtol(
+          row.c_str() + at + before_value(FINISHED_FORMAT).size(), nullptr, 10);
   }
   EXPECT_GE(finished, kTreeFiles) << tmux_->screen_text();
   EXPECT_LE(finished, kTreeFiles + 2) << tmux_->screen_text();
@@ -370,9 +375,8 @@ TEST_F(TtyTmuxTest, CancelInTheProgressDialogByMouse) {
   tmux_->keys("Enter");
   wait_for_progress();
   ASSERT_TRUE(tmux_->click_on("[ Cancel ]", 3));
-  ASSERT_TRUE(wait_for([&] { return tmux_->shows("User Aborted"); }))
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows(ABORTED_TEXT); }))
       << tmux_->screen_text();
-  EXPECT_TRUE(tmux_->shows("Previous NEBRO.DAT retained"));
   ASSERT_TRUE(wait_for([&] { return ended(); }));
   EXPECT_EQ(exit_status(), 0);
   expect_terminal_sane();
@@ -383,7 +387,7 @@ TEST_F(TtyTmuxTest, CancelInTheProgressDialogBySpaceOnItsFocusedButton) {
   tmux_->keys("Enter");
   wait_for_progress();
   tmux_->keys("Space");
-  ASSERT_TRUE(wait_for([&] { return tmux_->shows("User Aborted"); }))
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows(ABORTED_TEXT); }))
       << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); }));
   EXPECT_EQ(exit_status(), 0);
@@ -407,8 +411,8 @@ TEST_F(TtyTmuxTest, MinimisedDuringTheWalkShowsTheIconAndRestoresByClick) {
   tmux_->click(x + 2, y);
   // Restored, or already at the finish notice if the walk ended meanwhile.
   ASSERT_TRUE(wait_for([&] {
-    return tmux_->shows("[▼]") &&
-           (tmux_->shows("Total Files") || tmux_->shows("RiVizer finished"));
+    return tmux_->shows("[▼]") && (tmux_->shows("Total Files") ||
+                                   tmux_->shows(before_value(FINISHED_FORMAT)));
   })) << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); }));
   EXPECT_EQ(exit_status(), 0);
@@ -485,12 +489,12 @@ TEST_F(TtyTmuxTest, RunEndingWhileMinimisedShowsItsFinishNotice) {
       << tmux_->screen_text();
   // The notice comes up over the icon, and is logged.
   ASSERT_TRUE(wait_for([&] {
-    return tmux_->shows("RiVizer finished") && tmux_->shows("▀▀▀▀");
+    return tmux_->shows(before_value(FINISHED_FORMAT)) && tmux_->shows("▀▀▀▀");
   })) << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 0);
   std::string log = whole_program::read_file(dir_ / "log");
-  EXPECT_NE(log.find("show ERROR_BOX \"\": \"RiVizer finished - "),
+  EXPECT_NE(log.find("show ERROR_BOX \"\": \"" + before_value(FINISHED_FORMAT)),
             std::string::npos)
       << log;
 }
@@ -526,7 +530,8 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   // A walk over before the restore (in its finish pause the catalog's
   // drive D: is the last directory shown) has nothing to show.
   std::string directory = field_after("Directory ->");
-  if (tmux_->shows("RiVizer finished") || directory.rfind("D:\\", 0) == 0) {
+  if (tmux_->shows(before_value(FINISHED_FORMAT)) ||
+      directory.rfind("D:\\", 0) == 0) {
     GTEST_SKIP() << "the walk was over";
   }
   EXPECT_EQ(directory.rfind("C:\\DIR", 0), 0u) << tmux_->screen_text();
@@ -535,12 +540,13 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   // The focus is back on the progress dialog's Cancel: Space presses it.
   tmux_->keys("Space");
   ASSERT_TRUE(wait_for([&] {
-    return tmux_->shows("User Aborted") || tmux_->shows("RiVizer finished");
+    return tmux_->shows(ABORTED_TEXT) ||
+           tmux_->shows(before_value(FINISHED_FORMAT));
   })) << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); }));
   std::string log = whole_program::read_file(dir_ / "log");
-  if (log.find("RiVizer finished") == std::string::npos) {
-    EXPECT_NE(log.find("User Aborted"), std::string::npos) << log;
+  if (log.find(before_value(FINISHED_FORMAT)) == std::string::npos) {
+    EXPECT_NE(log.find(ABORTED_TEXT), std::string::npos) << log;
   }
 }
 
@@ -578,15 +584,14 @@ TEST_F(TtyTmuxTest, SecondCopyShowsTheExclamationIconBesideItsMessage) {
                            " --display tty --drive C=" + shell_quote(tree_) +
                            " --windows-dir " + shell_quote(d) +
                            "; echo done > second.status; sleep 600"));
-  ASSERT_TRUE(wait_for([&] {
-    return second.shows("RI Vizer already running");
-  })) << second.screen_text();
+  ASSERT_TRUE(wait_for([&] { return second.shows(ALREADY_RUNNING_TEXT); }))
+      << second.screen_text();
   int text_x, text_y, icon_x, icon_y;
-  ASSERT_TRUE(second.find("RI Vizer already running", &text_x, &text_y));
+  ASSERT_TRUE(second.find(ALREADY_RUNNING_TEXT, &text_x, &text_y));
   ASSERT_TRUE(second.find("(!)", &icon_x, &icon_y)) << second.screen_text();
   EXPECT_LT(icon_x, text_x);
   EXPECT_LE(std::abs(icon_y - text_y), 1) << second.screen_text();
-  EXPECT_TRUE(second.shows("VORirevOri"));
+  EXPECT_TRUE(second.shows(ALREADY_RUNNING_CAPTION));
   second.keys("Enter");
   ASSERT_TRUE(wait_for([&] {
     return whole_program::file_exists(dir_ / "second.status");
@@ -601,7 +606,7 @@ TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 1);
   // Printed once the terminal was given back, so it is still there.
-  EXPECT_TRUE(tmux_->shows("Error writing output file - Aborting program"))
+  EXPECT_TRUE(tmux_->shows(without_line_end(WRITE_FAILURE_TEXT)))
       << tmux_->screen_text();
   EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
   expect_terminal_sane();

@@ -9,9 +9,15 @@
 
 #include "testing/archive_bytes.h"
 #include "testing/program_run.h"
+#include "testing/program_texts.h"
 
 namespace whole_program {
 namespace {
+
+using testing_support::before_value;
+using testing_support::filled;
+using testing_support::headless_line;
+using testing_support::logged;
 
 // Seven files, two of them ZIP archives with ten members in all.
 void make_seven_file_tree(const std::string& root) {
@@ -79,10 +85,10 @@ TEST_F(WholeProgramTest, CompletedRunWritesTheCatalogAndReportsTheTrueCount) {
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
   EXPECT_FALSE(file_exists(temp_catalog()));
-  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""))
+  EXPECT_TRUE(log_has(r.log, logged(filled(FINISHED_FORMAT, 17u))))
       << ::testing::PrintToString(r.log);
   // Nobody sees a headless run: the notice is on stderr too.
-  EXPECT_EQ(r.err, "vururedu: RiVizer finished - 17 files processed\n");
+  EXPECT_EQ(r.err, headless_line(filled(FINISHED_FORMAT, 17u)));
   EXPECT_FALSE(find_show(r.log, "DIALOGDRIVES").empty());
   EXPECT_FALSE(find_show(r.log, "NBROBUILD").empty());
 }
@@ -101,11 +107,10 @@ TEST_F(WholeProgramTest, CancelDuringTheWalkKeepsThePreviousCatalog) {
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(read_file(catalog()), "previous catalog\r\n");
     EXPECT_FALSE(file_exists(temp_catalog()));
-    EXPECT_TRUE(
-        log_has(r.log, "\"User Aborted - Previous NEBRO.DAT retained\""))
+    EXPECT_TRUE(log_has(r.log, logged(ABORTED_TEXT)))
         << ::testing::PrintToString(r.log);
-    EXPECT_EQ(r.err, "vururedu: User Aborted - Previous NEBRO.DAT retained\n");
-    EXPECT_FALSE(log_has(r.log, "RiVizer finished"));
+    EXPECT_EQ(r.err, headless_line(ABORTED_TEXT));
+    EXPECT_FALSE(log_has(r.log, before_value(FINISHED_FORMAT)));
   }
 }
 
@@ -118,7 +123,7 @@ TEST_F(WholeProgramTest, CancelDuringTheOneSecondPauseChangesNothing) {
 
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
-  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""))
+  EXPECT_TRUE(log_has(r.log, logged(filled(FINISHED_FORMAT, 17u))))
       << ::testing::PrintToString(r.log);
 }
 
@@ -160,10 +165,11 @@ TEST_F(WholeProgramTest, RunEndingWhileMinimisedShowsAndLogsItsNotice) {
 
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
-  EXPECT_TRUE(log_has(r.log, "show ERROR_BOX \"\": \"RiVizer finished - 17"))
+  EXPECT_TRUE(log_has(
+      r.log, "show ERROR_BOX \"\": " + logged(filled(FINISHED_FORMAT, 17u))))
       << ::testing::PrintToString(r.log);
   // Shown, so a batch run says it too.
-  EXPECT_NE(r.err.find("vururedu: RiVizer finished - 17 files processed\n"),
+  EXPECT_NE(r.err.find(headless_line(filled(FINISHED_FORMAT, 17u))),
             std::string::npos)
       << r.err;
 }
@@ -229,9 +235,9 @@ TEST_F(WholeProgramTest, TemporaryCatalogThatCannotBeCreatedRunsNothing) {
     RunResult r = program.run("click 1\nclick 1\n");
 
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(log_has(r.log, "\"Cannot open temporary data file!\""))
+    EXPECT_TRUE(log_has(r.log, logged(CANNOT_OPEN_TEMP_TEXT)))
         << ::testing::PrintToString(r.log);
-    EXPECT_EQ(r.err, "vururedu: Cannot open temporary data file!\n");
+    EXPECT_EQ(r.err, headless_line(CANNOT_OPEN_TEMP_TEXT));
     EXPECT_EQ(read_file(outside), "someone's file\n");
     EXPECT_FALSE(file_exists(nowhere));
     struct stat st;
@@ -344,7 +350,7 @@ TEST_F(WholeProgramTest, CloseOnTheProgressDialogChangesNothing) {
   RunResult r = program.run("click 1\nclose NBROBUILD\n");
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(read_file(catalog()), kSevenFileCatalog);
-  EXPECT_TRUE(log_has(r.log, "\"RiVizer finished - 17 files processed\""));
+  EXPECT_TRUE(log_has(r.log, logged(filled(FINISHED_FORMAT, 17u))));
 }
 
 TEST_F(WholeProgramTest, BuildWithoutArchivesLeavesTheArchiveFieldsAlone) {
@@ -379,7 +385,7 @@ TEST_F(WholeProgramTest, WriteFailureOfTheNameLinesEndsWithStatusOne) {
   RunResult r = program.run("click 128\nclick 1\n");
 
   EXPECT_EQ(r.exit_status, 1) << r.err;
-  EXPECT_EQ(r.out, "Error writing output file - Aborting program\n\n");
+  EXPECT_EQ(r.out, std::string(WRITE_FAILURE_TEXT) + "\n");
   EXPECT_EQ(read_file(catalog()), "previous\r\n");
   EXPECT_TRUE(file_exists(temp_catalog()));
   EXPECT_EQ(read_file(settings_path()), settings);
@@ -401,8 +407,8 @@ TEST_F(WholeProgramTest, SecondInstanceIsRefused) {
   EXPECT_EQ(second.exit_status, 0) << second.err;
   EXPECT_TRUE(log_has(second.log, "show MESSAGEBOX"))
       << ::testing::PrintToString(second.log);
-  EXPECT_TRUE(log_has(second.log, "RI Vizer already running"));
-  EXPECT_EQ(second.err, "vururedu: RI Vizer already running\n");
+  EXPECT_TRUE(log_has(second.log, ALREADY_RUNNING_TEXT));
+  EXPECT_EQ(second.err, headless_line(ALREADY_RUNNING_TEXT));
   EXPECT_EQ(find_show(second.log, "DIALOGDRIVES"), "");
 }
 
@@ -432,7 +438,7 @@ TEST_F(WholeProgramTest, TwoCopiesStartedTogetherRunExactlyOne) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
       std::string log = read_file(dirs[i] + "/log");
       if (log.find("show DIALOGDRIVES") != std::string::npos) ++ran;
-      if (read_file(dirs[i] + "/err") == "vururedu: RI Vizer already running\n")
+      if (read_file(dirs[i] + "/err") == headless_line(ALREADY_RUNNING_TEXT))
         ++refused;
     }
     EXPECT_EQ(ran, 1);
@@ -446,9 +452,8 @@ TEST_F(WholeProgramTest, InvalidArchiveIsReportedOnStderrAndPassedOver) {
   write_file(settings_path(), kSettingsCatalogOnD);
   RunResult r = program.run("click 1\nclick 1\n");
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(r.err,
-            "vururedu: BAD.ZIP has invalid format - Bypassing\n"
-            "vururedu: RiVizer finished - 2 files processed\n");
+  EXPECT_EQ(r.err, headless_line(filled(ZIP_BYPASS_FORMAT, "BAD.ZIP")) +
+                       headless_line(filled(FINISHED_FORMAT, 2u)));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "testing/archive_bytes.h"
 #include "testing/program_run.h"
+#include "testing/program_texts.h"
 
 #ifdef VURUREDU_WINDOW_DISPLAY
 #include <zlib.h>
@@ -23,6 +24,8 @@
 
 namespace whole_program {
 namespace {
+
+using testing_support::filled;
 
 #ifdef VURUREDU_WINDOW_DISPLAY
 
@@ -135,7 +138,7 @@ TEST_F(WindowDisplayTest, DrivesProgressAndFinishLookAsTheirReferences) {
   RunResult r = run_in_window(program, "wait 200\nclick 1\n",
                               dir / "shots/frame-%04d.png");
   ASSERT_EQ(r.exit_status, 0) << r.err;
-  ASSERT_TRUE(log_has(r.log, "RiVizer finished - 6 files processed"));
+  ASSERT_TRUE(log_has(r.log, filled(FINISHED_FORMAT, 6u)));
 
   std::vector<w16::Pixmap> frames;
   for (int i = 1;; ++i) {
@@ -209,7 +212,7 @@ TEST_F(WindowDisplayTest, TheRefusalOfASecondCopyShowsTheExclamationIcon) {
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_EQ(second.exit_status, 0) << second.err;
-  ASSERT_TRUE(log_has(second.log, "RI Vizer already running"));
+  ASSERT_TRUE(log_has(second.log, ALREADY_RUNNING_TEXT));
   // Some frame shows the box with the yellow disc of the icon, and its text
   // right of the disc.
   bool shown = false;

@@ -364,8 +364,7 @@ bool resolve_parent(const char* path, DirRef* dir, std::string* last) {
 
 }  // namespace w16::dosfs
 
-// ---- Host set-up
-// ----------------------------------------------------------------
+// ---- Host set-up ------------------------------------------------------------
 namespace w16 {
 
 void reset_drives() {
@@ -422,8 +421,7 @@ bool map_drive(char letter, const std::string& host_directory,
 
 }  // namespace w16
 
-// ---- getdisk, setdisk, getcwd, chdir
-// ---------------------------------------------
+// ---- getdisk, setdisk, getcwd, chdir ----------------------------------------
 namespace dos {
 
 int getdisk() { return w16::dosfs::current_drive; }

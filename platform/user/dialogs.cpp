@@ -314,8 +314,7 @@ void relayout_all() {
 
 using namespace w16::user;
 
-// ---- DialogBox, DialogBoxParam, CreateDialog
-// ------------------------------------------
+// ---- DialogBox, DialogBoxParam, CreateDialog --------------------------------
 INT16 DialogBox(HINSTANCE instance, const char* template_name, HWND owner,
                 DLGPROC proc) {
   return DialogBoxParam(instance, template_name, owner, proc, 0);
@@ -336,8 +335,7 @@ HWND CreateDialog(HINSTANCE, const char* template_name, HWND owner,
   return w ? w->handle : 0;
 }
 
-// ---- EndDialog, DestroyWindow
-// ----------------------------------------------------------
+// ---- EndDialog, DestroyWindow -----------------------------------------------
 void EndDialog(HWND dialog, INT16 result) {
   Window* w = get(dialog);
   if (!w || !w->top_level) return;
@@ -361,8 +359,7 @@ BOOL DestroyWindow(HWND window) {
   return TRUE;
 }
 
-// ---- GetDlgItem, GetDlgCtrlID
-// ------------------------------------------------------------
+// ---- GetDlgItem, GetDlgCtrlID -----------------------------------------------
 HWND GetDlgItem(HWND dialog, int id) {
   Window* d = get(dialog);
   if (!d) return 0;
@@ -378,8 +375,7 @@ int GetDlgCtrlID(HWND control) {
   return c && !c->top_level ? c->id : 0;
 }
 
-// ---- SetDlgItemText, SetDlgItemInt, GetDlgItemText
-// -----------------------------------------
+// ---- SetDlgItemText, SetDlgItemInt, GetDlgItemText --------------------------
 void SetDlgItemText(HWND dialog, int id, const char* text) {
   SetWindowText(GetDlgItem(dialog, id), text);
 }
@@ -404,8 +400,7 @@ int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {
   return GetWindowText(c, buffer, size);
 }
 
-// ---- IsDialogMessage
-// ------------------------------------------------------------------------
+// ---- IsDialogMessage --------------------------------------------------------
 BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   Window* d = get(dialog);
   // A dialog's keyboard handling is for the dialog and its controls, not
@@ -421,8 +416,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
   return TRUE;
 }
 
-// ---- MessageBox
-// ------------------------------------------------------------------------------
+// ---- MessageBox -------------------------------------------------------------
 namespace {
 
 BOOL message_box_proc(HWND box, UINT message, WPARAM wparam, LPARAM) {

@@ -116,8 +116,7 @@ void poll_hardware(bool force) {
 
 using namespace w16::user;
 
-// ---- SendMessage, PostMessage
-// ---------------------------------------------------
+// ---- SendMessage, PostMessage -----------------------------------------------
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return send(get(window), message, wparam, lparam);
 }
@@ -128,8 +127,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return TRUE;
 }
 
-// ---- PeekMessage
-// -------------------------------------------------------------------
+// ---- PeekMessage ------------------------------------------------------------
 namespace {
 
 // PeekMessage; `busy`: the caller does not wait, so a window painted less
@@ -200,8 +198,7 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT flags) {
   return peek(msg, window, first, last, flags, true);
 }
 
-// ---- GetMessage
-// ------------------------------------------------------------------------
+// ---- GetMessage -------------------------------------------------------------
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   State& s = state();
   for (;;) {
@@ -275,8 +272,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
-// ---- SetTimer, KillTimer
-// -------------------------------------------------------------
+// ---- SetTimer, KillTimer ----------------------------------------------------
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc) {
   State& s = state();
   if (window != 0 && !get(window)) return 0;
@@ -310,8 +306,7 @@ BOOL KillTimer(HWND window, UINT id) {
   return TRUE;
 }
 
-// ---- user.h: stall handler
-// -------------------------------------------------
+// ---- user.h: stall handler --------------------------------------------------
 namespace w16 {
 
 void set_stall_handler(std::function<void(const std::string&)> handler) {

@@ -138,8 +138,7 @@ void paint_iconic(Window* w) {
 
 using namespace w16::user;
 
-// ---- GetDC, ReleaseDC
-// ---------------------------------------------------------
+// ---- GetDC, ReleaseDC -------------------------------------------------------
 HDC GetDC(HWND window) {
   State& s = state();
   if (!get(window)) return 0;
@@ -161,8 +160,7 @@ int ReleaseDC(HWND window, HDC dc) {
   return 1;
 }
 
-// ---- GetClientRect, GetWindowRect, MapDialogRect
-// -----------------------------------
+// ---- GetClientRect, GetWindowRect, MapDialogRect ----------------------------
 void GetClientRect(HWND window, RECT* rect) {
   if (!rect) return;
   *rect = RECT{0, 0, 0, 0};
@@ -192,8 +190,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect) {
   return TRUE;
 }
 
-// ---- FillRect, FrameEdges, TextOut
-// -----------------------------------------------------
+// ---- FillRect, FrameEdges, TextOut ------------------------------------------
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   State::Dc* d = dc_of(dc);
   if (!d || !rect) return 0;
@@ -226,8 +223,7 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   return TRUE;
 }
 
-// ---- SetTextColor, SetBkColor
-// ------------------------------------------------------------
+// ---- SetTextColor, SetBkColor -----------------------------------------------
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
   State::Dc* d = dc_of(dc);
   if (!d) return 0;
@@ -244,8 +240,7 @@ COLORREF SetBkColor(HDC dc, COLORREF colour) {
   return old;
 }
 
-// ---- CreateSolidBrush, GetStockObject, DeleteObject
-// --------------------------------------
+// ---- CreateSolidBrush, GetStockObject, DeleteObject -------------------------
 HBRUSH CreateSolidBrush(COLORREF colour) {
   ensure_stock();
   State& s = state();

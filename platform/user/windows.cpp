@@ -208,8 +208,7 @@ BOOL IsIconic(HWND window) {
   return w && w->iconic ? TRUE : FALSE;
 }
 
-// ---- EnableWindow
-// ----------------------------------------------------------------
+// ---- EnableWindow -----------------------------------------------------------
 BOOL EnableWindow(HWND window, BOOL enable) {
   Window* w = get(window);
   if (!w) return 0;
@@ -223,8 +222,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
   return was_disabled;
 }
 
-// ---- ShowWindow
-// --------------------------------------------------------------------
+// ---- ShowWindow -------------------------------------------------------------
 BOOL ShowWindow(HWND window, int command) {
   Window* w = get(window);
   if (!w) return 0;
@@ -263,8 +261,7 @@ BOOL ShowWindow(HWND window, int command) {
   return was_visible;
 }
 
-// ---- SetFocus, GetFocus, GetParent
-// ---------------------------------------------------
+// ---- SetFocus, GetFocus, GetParent ------------------------------------------
 HWND SetFocus(HWND window) {
   HWND old = state().focus;
   if (window != 0 && !get(window)) return 0;
@@ -279,8 +276,7 @@ HWND GetParent(HWND window) {
   return w ? w->owner : 0;
 }
 
-// ---- SetWindowText, GetWindowText
-// --------------------------------------------------
+// ---- SetWindowText, GetWindowText -------------------------------------------
 void SetWindowText(HWND window, const char* text) {
   Window* w = get(window);
   if (!w) return;
@@ -300,8 +296,7 @@ int GetWindowText(HWND window, char* buffer, int size) {
   return n;
 }
 
-// ---- InvalidateRect, UpdateWindow
-// ----------------------------------------------------
+// ---- InvalidateRect, UpdateWindow -------------------------------------------
 void InvalidateRect(HWND window, const RECT*, BOOL) { invalidate(window); }
 
 void UpdateWindow(HWND window) {
@@ -310,8 +305,7 @@ void UpdateWindow(HWND window) {
   SendMessage(w->handle, WM_PAINT, 0, 0);
 }
 
-// ---- LoadIcon, SetClassWord, GetClassWord
-// --------------------------------------------
+// ---- LoadIcon, SetClassWord, GetClassWord -----------------------------------
 HICON LoadIcon(HINSTANCE, const char* name) {
   const w16::ResourceDirectory* r = state().resources;
   if (!r || !name) return 0;
@@ -341,8 +335,7 @@ WORD GetClassWord(HWND window, int index) {
   return w->class_icon;
 }
 
-// ---- host.h: resources and inspection
-// ---------------------------------------------------
+// ---- host.h: resources and inspection ---------------------------------------
 namespace w16 {
 
 void register_module_resources(const ResourceDirectory* resources) {

@@ -12,16 +12,10 @@
 #include "platform/user/control_style.h"
 #include "platform/display/tty/tty_window.h"
 #include "resources/resources.h"
+#include "testing/program_templates.h"
 
 namespace w16 {
 namespace {
-
-const DialogTemplate& program_template(const char* name) {
-  const DialogTemplate* found = find_dialog(module_resources, name);
-  if (found) return *found;
-  ADD_FAILURE() << "no template " << name;
-  return *module_resources.dialogs[0];
-}
 
 TEST(LayoutTest, RoundingIsHalfToEvenAndFloorsNegatives) {
   struct Case {
@@ -137,8 +131,7 @@ TEST(LayoutTest, ButtonsFillTheirWidthAndShareTheirColumnsWidest) {
   EXPECT_EQ(check_box_cells(2, "C"), "[\u2591] C");
 }
 
-// ---- The program's dialogs, drawn whole
-// --------------------------------------
+// ---- The program's dialogs, drawn whole -------------------------------------
 
 struct Shown {
   std::map<int, std::string> texts;  // control id -> text (else template's)

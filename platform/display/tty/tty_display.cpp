@@ -34,6 +34,7 @@
 #undef scroll
 #undef instr
 
+#include "platform/display/common/input_events.h"
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
@@ -42,7 +43,6 @@ namespace w16 {
 
 namespace {
 
-constexpr long kPushIntervalNs = 30'000'000;  // ~30 ms between busy pushes
 constexpr long kEscapeDelayNs = 25'000'000;
 
 const char kMouseOn[] = "\033[?1000h\033[?1006h";
@@ -64,12 +64,6 @@ void on_resize(int) {
   }
 }
 
-long now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
-}
-
 class TtyDisplay : public TtyScreen {
  public:
   TtyDisplay(TtyTheme theme, int width, int height)
@@ -78,20 +72,21 @@ class TtyDisplay : public TtyScreen {
 
   bool open(const DisplayEnvironment& env, std::string* error);
 
-  void present(bool idle) override {
-    if (up_ && dirty() && (idle || now_ns() - last_push_ns_ >= kPushIntervalNs))
-      push();
-  }
-  void end_paint(HWND window) override {
-    TtyScreen::end_paint(window);
-    present(false);
-  }
   int input_fd() override { return epoll_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
 
  private:
-  void push();
+  // The steps of open(): the terminal's descriptors; ncurses on them, for a
+  // terminal that can place the cursor; its modes and colours; the reset
+  // that every end writes; the wake-ups that input_fd gathers.
+  bool open_terminal(std::string* error);
+  bool start_curses(const std::string& term, std::string* error);
+  void set_modes(bool no_color);
+  void arm_restore(const std::string& temp_dir);
+  void open_wakeups();
+
+  void push() override;
   short pair_for(std::uint8_t fg, std::uint8_t bg);
   bool take_resize(InputEvent* event);
 
@@ -101,7 +96,6 @@ class TtyDisplay : public TtyScreen {
   int tty_in_ = -1;  // the terminal again, non-blocking, for input
   int epoll_fd_ = -1, wake_read_ = -1, timer_fd_ = -1;
   bool timer_armed_ = false;
-  long last_push_ns_ = 0;
   InputDecoder decoder_;
   std::map<std::pair<int, int>, short> pairs_;
   short next_pair_ = 1;
@@ -110,6 +104,38 @@ class TtyDisplay : public TtyScreen {
 };
 
 bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
+  if (!open_terminal(error)) return false;
+  tty_restore::save_modes(fileno(tty_file_));
+  if (!start_curses(env.term, error)) {
+    fclose(tty_file_);
+    ::close(tty_in_);
+    tty_file_ = nullptr;
+    tty_in_ = -1;
+    return false;
+  }
+  set_modes(env.no_color);
+  // From here on every end of the program gives the terminal back.
+  arm_restore(env.temp_dir);
+  open_wakeups();
+
+  struct sigaction winch {};
+  winch.sa_handler = on_resize;
+  winch.sa_flags = SA_RESTART;
+  sigemptyset(&winch.sa_mask);
+  sigaction(SIGWINCH, &winch, &old_winch_);
+
+  up_ = true;
+  g_display = this;
+  ::refresh();
+  std::fputs(kMouseOn, tty_file_);
+  std::fflush(tty_file_);
+  // The size may have changed between the probe and now.
+  int rows = LINES, cols = COLS;
+  if (rows != height() || cols != width()) resize(cols, rows);
+  return true;
+}
+
+bool TtyDisplay::open_terminal(std::string* error) {
   int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (out < 0) {
     *error = std::string("cannot open the terminal /dev/tty: ") +
@@ -129,33 +155,34 @@ bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
     tty_in_ = -1;
     return false;
   }
+  return true;
+}
 
-  tty_restore::save_modes(out);
+bool TtyDisplay::start_curses(const std::string& term, std::string* error) {
   // Dialogs need a cursor that can be placed: a terminal type that is
   // unknown, or that cannot (dumb), is refused before anything is drawn.
-  std::string type = "'" + env.term + "'";
+  // ncurses reads TERM itself; `term` names it in the messages.
+  std::string type = "'" + term + "'";
   const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
-  if (term_) {
-    set_term(term_);
-    char* cup = tigetstr(const_cast<char*>("cup"));
-    if (!cup || cup == reinterpret_cast<char*>(-1)) {
-      *error = "the terminal of type " + type + " cannot place the cursor" +
-               headless;
-      endwin();
-      delscreen(term_);
-      term_ = nullptr;
-    }
-  } else {
-    *error = "cannot drive the terminal of type " + type + headless;
-  }
   if (!term_) {
-    fclose(tty_file_);
-    ::close(tty_in_);
-    tty_file_ = nullptr;
-    tty_in_ = -1;
+    *error = "cannot drive the terminal of type " + type + headless;
     return false;
   }
+  set_term(term_);
+  char* cup = tigetstr(const_cast<char*>("cup"));
+  if (!cup || cup == reinterpret_cast<char*>(-1)) {
+    *error =
+        "the terminal of type " + type + " cannot place the cursor" + headless;
+    endwin();
+    delscreen(term_);
+    term_ = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void TtyDisplay::set_modes(bool no_color) {
   cbreak();
   noecho();
   nonl();
@@ -165,13 +192,15 @@ bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
   curs_set(0);
   // NO_COLOR (set and not empty) asks for no colours at all: focus and the
   // default button are then shown by reverse video and bold.
-  if (has_colors() && !env.no_color) {
+  if (has_colors() && !no_color) {
     start_color();
     colours_ = COLORS;
   }
   set_theme(make_theme(colours_, theme().unicode));
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
+}
 
+void TtyDisplay::arm_restore(const std::string& temp_dir) {
   // The reset that a signal handler writes, made while ncurses can say how.
   // It opens with CAN, which ends an escape sequence that the signal may
   // have cut in half.
@@ -180,9 +209,10 @@ bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
     char* s = tigetstr(const_cast<char*>(cap));
     if (s && s != reinterpret_cast<char*>(-1)) reset += s;
   }
-  // From here on every end of the program gives the terminal back.
-  tty_restore::arm(reset, env.temp_dir);
+  tty_restore::arm(reset, temp_dir);
+}
 
+void TtyDisplay::open_wakeups() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wake_read_ = pipe_fds[0];
@@ -197,22 +227,6 @@ bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
     ev.data.fd = fd;
     epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fd, &ev);
   }
-
-  struct sigaction winch {};
-  winch.sa_handler = on_resize;
-  winch.sa_flags = SA_RESTART;
-  sigemptyset(&winch.sa_mask);
-  sigaction(SIGWINCH, &winch, &old_winch_);
-
-  up_ = true;
-  g_display = this;
-  ::refresh();
-  std::fputs(kMouseOn, tty_file_);
-  std::fflush(tty_file_);
-  // The size may have changed between the probe and now.
-  int rows = LINES, cols = COLS;
-  if (rows != height() || cols != width()) resize(cols, rows);
-  return true;
 }
 
 short TtyDisplay::pair_for(std::uint8_t fg, std::uint8_t bg) {
@@ -230,6 +244,7 @@ short TtyDisplay::pair_for(std::uint8_t fg, std::uint8_t bg) {
 }
 
 void TtyDisplay::push() {
+  if (!up_) return;
   const Canvas& canvas = screen();
   const TtyTheme& t = theme();
   int rows = std::min(canvas.height(), LINES);
@@ -252,7 +267,6 @@ void TtyDisplay::push() {
   }
   wnoutrefresh(stdscr);
   doupdate();
-  last_push_ns_ = now_ns();
 }
 
 bool TtyDisplay::take_resize(InputEvent* event) {
@@ -295,28 +309,21 @@ bool TtyDisplay::read_input(InputEvent* event) {
   while (decoder_.next(&e)) {
     switch (e.kind) {
       case TtyEvent::Kind::Key:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Key;
-        event->vk = e.vk;
-        event->shift = e.shift;
+        *event = key_event(e.vk, e.shift);
         return true;
       case TtyEvent::Kind::Click:
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = e.at;
+        *event = click_event(e.at);
         return true;
       case TtyEvent::Kind::Minimize: {
         POINT at;
         if (!minimize_target(&at)) break;
-        *event = InputEvent{};
-        event->kind = InputEvent::Kind::Click;
-        event->at = at;
+        *event = click_event(at);
         return true;
       }
       case TtyEvent::Kind::Redraw:
         clearok(curscr, TRUE);
         touch();
-        push();
+        push_now();
         break;
     }
   }

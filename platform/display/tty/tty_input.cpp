@@ -76,10 +76,15 @@ InputDecoder::Parse InputDecoder::parse(TtyEvent* e, std::size_t* used) const {
       e->kind = TtyEvent::Kind::Redraw;
       return Parse::Event;
     case 0x1b:
-      break;
+      return parse_escape(e, used);
     default:
       return Parse::Dropped;
   }
+}
+
+InputDecoder::Parse InputDecoder::parse_escape(TtyEvent* e,
+                                               std::size_t* used) const {
+  const std::string& b = buffer_;
   if (b.size() < 2) {
     if (flushing_) {
       *e = key(VK_ESCAPE);
@@ -112,7 +117,12 @@ InputDecoder::Parse InputDecoder::parse(TtyEvent* e, std::size_t* used) const {
     *e = key(vk);
     return Parse::Event;
   }
-  // CSI.
+  return parse_csi(e, used);
+}
+
+InputDecoder::Parse InputDecoder::parse_csi(TtyEvent* e,
+                                            std::size_t* used) const {
+  const std::string& b = buffer_;
   if (b[2] == 'M') {  // X10 mouse: three bytes, each offset by 32
     if (b.size() < 6) return flushing_ ? Parse::Dropped : Parse::Incomplete;
     *used = 6;

@@ -36,6 +36,9 @@ class InputDecoder {
   // Outcome of looking at the front of the buffer.
   enum class Parse { Event, Dropped, Incomplete };
   Parse parse(TtyEvent* event, std::size_t* used) const;
+  // The front begins with ESC; with ESC [ and one more byte (a CSI).
+  Parse parse_escape(TtyEvent* event, std::size_t* used) const;
+  Parse parse_csi(TtyEvent* event, std::size_t* used) const;
   std::string buffer_;
   bool flushing_ = false;
   bool pressed_ = false;

@@ -1,17 +1,17 @@
 // tty_screen.h: the terminal display's picture of the desktop: every
 // top-level window kept as its own canvas, composed bottom to top over the
-// desktop, with the icons of minimised windows along the bottom row. It is a
-// whole Display except for the terminal itself (present and input do
-// nothing here), so tests can drive it as USER does and read the screen.
+// desktop, with the icons of minimised windows along the bottom row. The
+// bookkeeping is the drawing displays' own (DrawingDisplay); this turns the
+// logged paints into cells. It is a whole Display except for the terminal
+// itself (push and input do nothing here), so tests can drive it as USER
+// does and read the screen.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "platform/user/display.h"
-#include "platform/user/paint_log.h"
+#include "platform/display/common/drawing_display.h"
 #include "platform/display/tty/tty_canvas.h"
 #include "platform/display/tty/tty_window.h"
 
@@ -23,7 +23,7 @@ constexpr int kIconWidth = 8;
 constexpr int kIconHeight = 4;
 constexpr int kIconSlot = 22;
 
-class TtyScreen : public Display {
+class TtyScreen : public DrawingDisplay {
  public:
   TtyScreen(int width, int height, TtyTheme theme);
 
@@ -36,72 +36,42 @@ class TtyScreen : public Display {
   // Windows painted from now on use `theme`.
   void set_theme(const TtyTheme& theme) {
     theme_ = theme;
-    dirty_ = true;
+    touch();
   }
 
   // The composed screen (composes first when anything changed).
   const Canvas& screen();
-  // Something was drawn since the last screen().
-  bool dirty() const { return dirty_; }
-  // Marks the screen changed as a whole (a redraw request).
-  void touch() { dirty_ = true; }
-  // The screen position of the minimise box of the topmost window that
-  // shows one and is not minimised; false when there is none.
-  bool minimize_target(POINT* at) const;
 
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;
-  RECT icon_rect(HWND window) override;
-  void windows_changed(const std::vector<TopLevel>& bottom_to_top) override;
-  void window_destroyed(HWND window) override;
-  void focus_changed(HWND focus) override;
-  void begin_paint(HWND window) override;
-  void paint_window(HWND window, const WindowPaint& paint) override;
-  void paint_control(HWND window, const ControlPaint& paint) override;
-  void end_paint(HWND window) override;
-  void paint_icon(HWND window, const IconResource* icon) override;
-  void fill(HWND window, const RECT& rect, COLORREF colour) override;
-  void text(HWND window, int x, int y, const std::string& text, COLORREF fg,
-            COLORREF bg) override;
-  void frame(HWND window, const RECT& rect, COLORREF light,
-             COLORREF dark) override;
-  void present(bool idle) override {}
-  int input_fd() override { return -1; }
-  bool read_input(InputEvent* event) override { return false; }
-  void restore() override {}
+
+ protected:
+  // The window's cells, frame included, and which of them show a control's
+  // text.
+  struct TtyShown : Shown {
+    Canvas canvas;
+    std::vector<bool> owned;
+  };
+  std::unique_ptr<Shown> make_shown() override;
+  void placed(Shown& shown, const TopLevel& top) override;
+  void clear(Shown& shown) override;
+  void draw(Shown& shown, const PaintOp& op) override;
+  RECT icon_slot_rect(int slot) const override;
+  void compose_desktop() override;
+  void compose_icon(const Shown& shown, const RECT& slot) override;
+  void compose_window(Shown& shown) override;
+  bool frame_kept(const Shown& shown, const RECT& rect, bool* edge) override;
 
  private:
-  // A paint is logged, not drawn: the cells are worked out only when the
-  // screen is composed (at most every ~30 ms while busy).
-  using Op = PaintOp;
-  struct Shown {
-    WindowLayout layout;
-    bool iconic = false;
-    const IconResource* icon = nullptr;
-    std::string caption;
-    Canvas canvas;            // the window's cells, frame included
-    std::vector<bool> owned;  // cells of a control's text
-    int icon_slot = 0;
-    PaintLog log;  // since the canvas was last drawn
-  };
-  // The log of `shown`, drawn first when it is full; the screen changes.
-  PaintLog& log_of(Shown& shown);
-  // Draws the recorded operations of `shown` onto its canvas.
-  void rasterise(Shown& shown);
-  void draw_op(Shown& shown, const Op& op);
-  Shown* find(HWND window);
-  // Client coordinates of `window` to its canvas; false if unknown.
-  bool client_origin(const Shown& shown, POINT* origin) const;
-  void compose();
+  CellStyle desktop_style() const;
+  void draw_frame_lines(TtyShown& shown, const PaintOp& op,
+                        const RECT& client);
 
   int width_, height_;
   TtyTheme theme_;
-  std::map<HWND, Shown> windows_;
-  std::vector<HWND> order_;  // visible top-level windows, bottom to top
   Canvas screen_;
-  bool dirty_ = true;
 };
 
 }  // namespace w16

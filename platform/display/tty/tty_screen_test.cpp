@@ -9,16 +9,10 @@
 
 #include "platform/user/control_style.h"
 #include "resources/resources.h"
+#include "testing/program_templates.h"
 
 namespace w16 {
 namespace {
-
-const DialogTemplate& program_template(const char* name) {
-  const DialogTemplate* found = find_dialog(module_resources, name);
-  if (found) return *found;
-  ADD_FAILURE() << "no template " << name;
-  return *module_resources.dialogs[0];
-}
 
 // Paints window `hwnd` from its template as USER does: face, frame and
 // caption, then every control; `focus` is the control id with the focus.

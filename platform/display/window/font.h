@@ -29,7 +29,6 @@ class BitmapFont {
                                           std::string* error);
 
   int height() const { return ascent_ + descent_; }
-  int ascent() const { return ascent_; }
   // The average width of the letters: the widths of a-z and A-Z added,
   // divided by 26, plus one, halved, rounding down (the dialog manager's
   // own measure of a proportional font).

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <sys/eventfd.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display/common/input_events.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_screen.h"
 
@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kStartWidth = 640;  // the VGA screen
 constexpr int kStartHeight = 480;
-constexpr long kPushIntervalNs = 30'000'000;  // ~30 ms between busy frames
-
-long now_ns() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-  return t.tv_sec * 1'000'000'000L + t.tv_nsec;
-}
 
 // What the SDL thread hands the program.
 struct RawEvent {
@@ -96,29 +89,23 @@ class WindowDisplay : private FontHolder, public WindowScreen {
 
   bool open(const std::string& screenshot, std::string* error);
 
-  void present(bool idle) override {
-    if (up_ && dirty() && (idle || now_ns() - last_push_ns_ >= kPushIntervalNs))
-      push();
-  }
-  void end_paint(HWND window) override {
-    WindowScreen::end_paint(window);
-    present(false);
-  }
   int input_fd() override { return wake_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
 
  private:
-  void push();
+  void push() override;
   void screenshot(const Pixmap& picture);
-  // The SDL thread.
+  // The SDL thread: SDL and the desktop window started (the error, if
+  // any), then each event until the stop event.
   void run(int width, int height);
+  std::string start_sdl(int width, int height);
+  void handle(const SDL_Event& e, bool* left_down);
   void show_frame();
   void post(const RawEvent& e);
 
   bool up_ = false;
   int wake_fd_ = -1;
-  long last_push_ns_ = 0;
   std::string shot_pattern_;
   int shot_number_ = 0;
 
@@ -168,33 +155,7 @@ void WindowDisplay::post(const RawEvent& e) {
 }
 
 void WindowDisplay::run(int width, int height) {
-  // SDL must leave SIGINT and SIGTERM to their default: the platform's own
-  // exit paths are what end the program.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // A desktop only: without one SDL would fall back to the console's frame
-  // buffer. SDL_VIDEODRIVER in the environment still decides.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland",
-                          SDL_HINT_DEFAULT);
-  std::string error;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a desktop window: ") + SDL_GetError();
-  } else {
-    Uint32 first = SDL_RegisterEvents(2);
-    window_ = SDL_CreateWindow("vururedu", SDL_WINDOWPOS_UNDEFINED,
-                               SDL_WINDOWPOS_UNDEFINED, width, height,
-                               SDL_WINDOW_RESIZABLE);
-    if (first == static_cast<Uint32>(-1) || !window_) {
-      error = std::string("cannot open a desktop window: ") + SDL_GetError();
-      if (window_) SDL_DestroyWindow(window_);
-      window_ = nullptr;
-      SDL_Quit();
-    } else {
-      frame_event_ = first;
-      stop_event_ = first + 1;
-    }
-  }
+  std::string error = start_sdl(width, height);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     starting_ = false;
@@ -213,63 +174,95 @@ void WindowDisplay::run(int width, int height) {
       show_frame();
       continue;
     }
-    switch (e.type) {
-      case SDL_QUIT:
-        post({RawEvent::Kind::Close});
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          RawEvent r{RawEvent::Kind::Resize};
-          r.x = e.window.data1;
-          r.y = e.window.data2;
-          post(r);
-          show_frame();
-        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-          show_frame();
-        }
-        break;
-      case SDL_KEYDOWN: {
-        const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-        if (e.key.keysym.sym == SDLK_F4 && alt) {
-          post({RawEvent::Kind::Close});
-          break;
-        }
-        if (e.key.keysym.sym == SDLK_F9 ||
-            (e.key.keysym.sym == SDLK_m && alt)) {
-          post({RawEvent::Kind::Minimize});
-          break;
-        }
-        RawEvent r{RawEvent::Kind::Key};
-        if (!key_of(e.key.keysym, &r.vk)) break;
-        r.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-        post(r);
-        break;
-      }
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT) {
-          left_down = e.type == SDL_MOUSEBUTTONDOWN;
-          RawEvent r{left_down ? RawEvent::Kind::Down : RawEvent::Kind::Up};
-          r.x = e.button.x;
-          r.y = e.button.y;
-          post(r);
-        }
-        break;
-      case SDL_MOUSEMOTION:
-        if (left_down) {
-          RawEvent r{RawEvent::Kind::Move};
-          r.x = e.motion.x;
-          r.y = e.motion.y;
-          post(r);
-        }
-        break;
-      default:
-        break;
-    }
+    handle(e, &left_down);
   }
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_Quit();
+}
+
+std::string WindowDisplay::start_sdl(int width, int height) {
+  // SDL must leave SIGINT and SIGTERM to their default: the platform's own
+  // exit paths are what end the program.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A desktop only: without one SDL would fall back to the console's frame
+  // buffer. SDL_VIDEODRIVER in the environment still decides.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland",
+                          SDL_HINT_DEFAULT);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    return std::string("cannot open a desktop window: ") + SDL_GetError();
+  Uint32 first = SDL_RegisterEvents(2);
+  window_ = SDL_CreateWindow("vururedu", SDL_WINDOWPOS_UNDEFINED,
+                             SDL_WINDOWPOS_UNDEFINED, width, height,
+                             SDL_WINDOW_RESIZABLE);
+  if (first == static_cast<Uint32>(-1) || !window_) {
+    std::string error =
+        std::string("cannot open a desktop window: ") + SDL_GetError();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+    return error;
+  }
+  frame_event_ = first;
+  stop_event_ = first + 1;
+  return "";
+}
+
+void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
+  switch (e.type) {
+    case SDL_QUIT:
+      post({RawEvent::Kind::Close});
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        RawEvent r{RawEvent::Kind::Resize};
+        r.x = e.window.data1;
+        r.y = e.window.data2;
+        post(r);
+        show_frame();
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        show_frame();
+      }
+      break;
+    case SDL_KEYDOWN: {
+      const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+      if (e.key.keysym.sym == SDLK_F4 && alt) {
+        post({RawEvent::Kind::Close});
+        break;
+      }
+      if (e.key.keysym.sym == SDLK_F9 || (e.key.keysym.sym == SDLK_m && alt)) {
+        post({RawEvent::Kind::Minimize});
+        break;
+      }
+      RawEvent r{RawEvent::Kind::Key};
+      if (!key_of(e.key.keysym, &r.vk)) break;
+      r.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+      post(r);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT) {
+        *left_down = e.type == SDL_MOUSEBUTTONDOWN;
+        RawEvent r{*left_down ? RawEvent::Kind::Down : RawEvent::Kind::Up};
+        r.x = e.button.x;
+        r.y = e.button.y;
+        post(r);
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (*left_down) {
+        RawEvent r{RawEvent::Kind::Move};
+        r.x = e.motion.x;
+        r.y = e.motion.y;
+        post(r);
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void WindowDisplay::show_frame() {
@@ -293,6 +286,7 @@ void WindowDisplay::show_frame() {
 }
 
 void WindowDisplay::push() {
+  if (!up_) return;
   const Pixmap& picture = this->picture();
   bool wake;
   {
@@ -306,7 +300,6 @@ void WindowDisplay::push() {
     e.type = frame_event_;
     SDL_PushEvent(&e);
   }
-  last_push_ns_ = now_ns();
   if (!shot_pattern_.empty()) screenshot(picture);
 }
 
@@ -334,24 +327,22 @@ bool WindowDisplay::read_input(InputEvent* event) {
       r = events_.front();
       events_.pop_front();
     }
-    *event = InputEvent{};
     POINT at{static_cast<std::int16_t>(r.x), static_cast<std::int16_t>(r.y)};
+    POINT click;
     switch (r.kind) {
       case RawEvent::Kind::Key:
-        event->kind = InputEvent::Kind::Key;
-        event->vk = r.vk;
-        event->shift = r.shift;
+        *event = key_event(r.vk, r.shift);
         return true;
       case RawEvent::Kind::Close:
-        event->kind = InputEvent::Kind::Close;
+        *event = input_event(InputEvent::Kind::Close);
         return true;
       case RawEvent::Kind::Minimize:
-        if (!minimize_target(&event->at)) break;
-        event->kind = InputEvent::Kind::Click;
+        if (!minimize_target(&click)) break;
+        *event = click_event(click);
         return true;
       case RawEvent::Kind::Resize:
         resize(r.x, r.y);
-        event->kind = InputEvent::Kind::Resize;
+        *event = input_event(InputEvent::Kind::Resize);
         return true;
       case RawEvent::Kind::Down:
         mouse_down(at);
@@ -360,11 +351,9 @@ bool WindowDisplay::read_input(InputEvent* event) {
         mouse_move(at);
         break;
       case RawEvent::Kind::Up:
-        if (mouse_up(at, &event->at)) {
-          event->kind = InputEvent::Kind::Click;
-          return true;
-        }
-        break;
+        if (!mouse_up(at, &click)) break;
+        *event = click_event(click);
+        return true;
     }
   }
 }

@@ -99,12 +99,7 @@ void WindowScreen::resize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
   picture_.resize(width_, height_, look::kDesktop);
-  dirty_ = true;
-}
-
-WindowScreen::Shown* WindowScreen::find(HWND window) {
-  auto it = windows_.find(window);
-  return it == windows_.end() ? nullptr : &it->second;
+  touch();
 }
 
 WindowLayout WindowScreen::layout(const DialogTemplate& tmpl,
@@ -119,10 +114,8 @@ RECT WindowScreen::map_dialog_rect(const DialogTemplate& tmpl,
           s16(u.y(units.bottom))};
 }
 
-RECT WindowScreen::icon_rect(HWND window) {
-  Shown* shown = find(window);
-  if (!shown || !shown->iconic) return RECT{0, 0, 0, 0};
-  int left = shown->icon_slot * kIconSlotWidth;
+RECT WindowScreen::icon_slot_rect(int slot) const {
+  int left = slot * kIconSlotWidth;
   int bottom = height_ - 2;
   int top =
       bottom - kIconSize - kIconGap - kIconTitleLines * fonts_.dialog->height();
@@ -130,103 +123,38 @@ RECT WindowScreen::icon_rect(HWND window) {
               s16(bottom)};
 }
 
-void WindowScreen::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
-  order_.clear();
-  int slot = 0;
-  for (const TopLevel& top : bottom_to_top) {
-    Shown& shown = windows_[top.window];
-    shown.handle = top.window;
-    int w = top.layout.window.right - top.layout.window.left;
-    int h = top.layout.window.bottom - top.layout.window.top;
-    if (shown.pixels.width() != w || shown.pixels.height() != h) {
-      shown.pixels.resize(w, h, look::kFace);
-      shown.controls.clear();
-    }
-    if (top.tmpl) {
-      shown.style = frame_style(*top.tmpl);
-      shown.font = &fonts_.of(*top.tmpl);
-    }
-    if (!shown.font) shown.font = fonts_.system.get();
-    shown.layout = top.layout;
-    shown.iconic = top.iconic;
-    if (top.icon) shown.icon = top.icon;
-    if (top.iconic) shown.icon_slot = slot++;
-    order_.push_back(top.window);
+std::unique_ptr<DrawingDisplay::Shown> WindowScreen::make_shown() {
+  return std::make_unique<WindowShown>();
+}
+
+void WindowScreen::placed(Shown& shown, const TopLevel& top) {
+  WindowShown& window = static_cast<WindowShown&>(shown);
+  int w = top.layout.window.right - top.layout.window.left;
+  int h = top.layout.window.bottom - top.layout.window.top;
+  if (window.pixels.width() != w || window.pixels.height() != h) {
+    window.pixels.resize(w, h, look::kFace);
+    window.controls.clear();
   }
-  dirty_ = true;
+  if (top.tmpl) {
+    window.style = frame_style(*top.tmpl);
+    window.font = &fonts_.of(*top.tmpl);
+  }
+  if (!window.font) window.font = fonts_.system.get();
 }
 
 void WindowScreen::window_destroyed(HWND window) {
-  windows_.erase(window);
-  order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
+  DrawingDisplay::window_destroyed(window);
   if (press_.window == window) press_ = Press{};
-  dirty_ = true;
 }
 
-PaintLog& WindowScreen::log_of(Shown& shown) {
-  if (shown.log.full()) rasterise(shown);
-  dirty_ = true;
-  return shown.log;
+void WindowScreen::clear(Shown& shown) {
+  Pixmap& pixels = static_cast<WindowShown&>(shown).pixels;
+  pixels.reset_clip();
+  pixels.fill(0, 0, pixels.width(), pixels.height(), look::kFace);
 }
 
-void WindowScreen::begin_paint(HWND window) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  shown->log.restart();
-  dirty_ = true;
-}
-
-void WindowScreen::paint_window(HWND window, const WindowPaint& paint) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  if (paint.has_caption) shown->caption = paint.caption;
-  log_of(*shown).window(paint);
-}
-
-void WindowScreen::paint_control(HWND window, const ControlPaint& paint) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  log_of(*shown).control(paint);
-}
-
-void WindowScreen::paint_icon(HWND window, const IconResource* icon) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  if (icon) shown->icon = icon;
-  dirty_ = true;
-}
-
-void WindowScreen::fill(HWND window, const RECT& rect, COLORREF colour) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  log_of(*shown).fill(rect, colour);
-}
-
-void WindowScreen::text(HWND window, int x, int y, const std::string& text,
-                        COLORREF fg, COLORREF bg) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  log_of(*shown).text(x, y, text, fg, bg);
-}
-
-void WindowScreen::frame(HWND window, const RECT& rect, COLORREF light,
-                         COLORREF dark) {
-  Shown* shown = find(window);
-  if (!shown) return;
-  log_of(*shown).frame(rect, light, dark);
-}
-
-void WindowScreen::rasterise(Shown& shown) {
-  shown.log.replay(
-      [&] {
-        shown.pixels.reset_clip();
-        shown.pixels.fill(0, 0, shown.pixels.width(), shown.pixels.height(),
-                          look::kFace);
-      },
-      [&](const Op& op) { draw_op(shown, op); });
-}
-
-void WindowScreen::draw_control_of(Shown& shown, const ControlPaint& paint) {
+void WindowScreen::draw_control_of(WindowShown& shown,
+                                   const ControlPaint& paint) {
   const POINT origin{s16(shown.layout.client.left - shown.layout.window.left),
                      s16(shown.layout.client.top - shown.layout.window.top)};
   const RECT screen{s16(shown.layout.client.left + paint.rect.left),
@@ -245,7 +173,9 @@ void WindowScreen::draw_control_of(Shown& shown, const ControlPaint& paint) {
   on.reset_clip();
 }
 
-void WindowScreen::draw_op(Shown& shown, const Op& op) {
+void WindowScreen::draw(Shown& base, const PaintOp& op) {
+  using Op = PaintOp;
+  WindowShown& shown = static_cast<WindowShown&>(base);
   Pixmap& on = shown.pixels;
   const int ox = shown.layout.client.left - shown.layout.window.left;
   const int oy = shown.layout.client.top - shown.layout.window.top;
@@ -289,47 +219,43 @@ void WindowScreen::draw_op(Shown& shown, const Op& op) {
   on.reset_clip();
 }
 
-void WindowScreen::compose() {
+void WindowScreen::compose_desktop() {
   picture_.reset_clip();
   picture_.fill(0, 0, width_, height_, look::kDesktop);
-  for (HWND window : order_) {
-    Shown* shown = find(window);
-    if (!shown) continue;
-    rasterise(*shown);
-    if (shown->iconic) {
-      RECT slot = icon_rect(window);
-      int x = slot.left + (kIconSlotWidth - kIconSize) / 2;
-      if (shown->icon) draw_icon(picture_, x, slot.top, *shown->icon);
-      const BitmapFont& font = *fonts_.dialog;
-      picture_.set_clip(slot.left, slot.top, slot.right, slot.bottom);
-      int ty = slot.top + kIconSize + kIconGap;
-      for (const std::string& line :
-           break_lines(font, shown->caption, kIconSlotWidth - 4)) {
-        int tx =
-            slot.left + std::max(0, (kIconSlotWidth - font.width(line)) / 2);
-        font.draw(picture_, tx, ty, line, look::kWhite);
-        ty += font.height();
-      }
-      picture_.reset_clip();
-      continue;
-    }
-    bool active = focus_ == window || shown->controls.count(focus_) > 0;
-    draw_frame(shown->pixels, shown->layout, shown->style, shown->caption,
-               active, *fonts_.system);
-    picture_.blit(shown->pixels, shown->layout.window.left,
-                  shown->layout.window.top);
+}
+
+void WindowScreen::compose_icon(const Shown& shown, const RECT& slot) {
+  int x = slot.left + (kIconSlotWidth - kIconSize) / 2;
+  if (shown.icon) draw_icon(picture_, x, slot.top, *shown.icon);
+  const BitmapFont& font = *fonts_.dialog;
+  picture_.set_clip(slot.left, slot.top, slot.right, slot.bottom);
+  int ty = slot.top + kIconSize + kIconGap;
+  for (const std::string& line :
+       break_lines(font, shown.caption, kIconSlotWidth - 4)) {
+    int tx = slot.left + std::max(0, (kIconSlotWidth - font.width(line)) / 2);
+    font.draw(picture_, tx, ty, line, look::kWhite);
+    ty += font.height();
   }
-  dirty_ = false;
+  picture_.reset_clip();
+}
+
+void WindowScreen::compose_window(Shown& base) {
+  WindowShown& shown = static_cast<WindowShown&>(base);
+  bool active = focus() == shown.handle || shown.controls.count(focus()) > 0;
+  draw_frame(shown.pixels, shown.layout, shown.style, shown.caption, active,
+             *fonts_.system);
+  picture_.blit(shown.pixels, shown.layout.window.left,
+                shown.layout.window.top);
 }
 
 const Pixmap& WindowScreen::picture() {
-  if (dirty_) compose();
+  compose_if_dirty();
   return picture_;
 }
 
 void WindowScreen::mouse_down(POINT at) {
   press_ = Press{};
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+  for (auto it = order().rbegin(); it != order().rend(); ++it) {
     Shown* shown = find(*it);
     if (!shown) continue;
     if (shown->iconic) {
@@ -357,18 +283,6 @@ void WindowScreen::mouse_down(POINT at) {
   }
 }
 
-bool WindowScreen::minimize_target(POINT* at) const {
-  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-    auto found = windows_.find(*it);
-    if (found == windows_.end() || found->second.iconic) continue;
-    const RECT& box = found->second.layout.minimize_box;
-    if (box.right <= box.left) continue;
-    *at = POINT{box.left, box.top};
-    return true;
-  }
-  return false;
-}
-
 void WindowScreen::mouse_move(POINT at) {
   if (!press_.held) return;
   bool inside = contains(press_.target, at);
@@ -389,7 +303,7 @@ bool WindowScreen::mouse_up(POINT at, POINT* click) {
 }
 
 void WindowScreen::redraw_pressed() {
-  Shown* shown = find(press_.window);
+  WindowShown* shown = find_shown(press_.window);
   if (!shown || shown->iconic) return;
   rasterise(*shown);  // what is recorded goes first
   for (const auto& [control, paint] : shown->controls) {
@@ -399,7 +313,7 @@ void WindowScreen::redraw_pressed() {
                 s16(shown->layout.client.top + paint.rect.bottom)};
     if (paint.kind == ControlKind::PushButton && same(screen, press_.target)) {
       draw_control_of(*shown, paint);
-      dirty_ = true;
+      touch();
     }
   }
 }

@@ -1,8 +1,10 @@
 // window_screen.h: the window display's picture of the desktop in pixels:
 // every top-level window kept as its own picture, composed bottom to top
-// over the desktop, the icons of minimised windows along the bottom. It is
-// a whole Display except for the desktop window itself (present and input
-// do nothing here), so tests can drive it as USER does and read the pixels.
+// over the desktop, the icons of minimised windows along the bottom. The
+// bookkeeping is the drawing displays' own (DrawingDisplay); this turns the
+// logged paints into pixels. It is a whole Display except for the desktop
+// window itself (push and input do nothing here), so tests can drive it as
+// USER does and read the pixels.
 //
 // Dialog units map to pixels as the dialog manager of the period maps them:
 // a horizontal unit is a quarter of the average character width of the
@@ -18,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/common/drawing_display.h"
 #include "platform/display/window/font.h"
 #include "platform/display/window/look.h"
 #include "platform/display/window/pixmap.h"
 #include "platform/user/display.h"
-#include "platform/user/paint_log.h"
 
 namespace w16 {
 
@@ -50,7 +52,7 @@ WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
                           int screen_width, int screen_height,
                           const BitmapFont& font);
 
-class WindowScreen : public Display {
+class WindowScreen : public DrawingDisplay {
  public:
   // `fonts` must outlive the screen.
   WindowScreen(int width, int height, const WindowFonts& fonts);
@@ -61,8 +63,6 @@ class WindowScreen : public Display {
   int height() const { return height_; }
   // The composed desktop (composes first when anything changed).
   const Pixmap& picture();
-  bool dirty() const { return dirty_; }
-  void touch() { dirty_ = true; }
 
   // The left mouse button. A press on a control, a minimise box or an icon
   // holds it (a held push button is drawn pushed in while the pointer is on
@@ -70,9 +70,6 @@ class WindowScreen : public Display {
   // held, as the period's buttons behave. mouse_up returns true with the
   // click's position in *click then.
   void mouse_down(POINT at);
-  // The screen position of the minimise box of the topmost window that
-  // shows one and is not minimised (F9 and Alt+M click it); false if none.
-  bool minimize_target(POINT* at) const;
   void mouse_move(POINT at);
   bool mouse_up(POINT at, POINT* click);
 
@@ -80,69 +77,44 @@ class WindowScreen : public Display {
                       const RECT* owner_client) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;
-  RECT icon_rect(HWND window) override;
-  void windows_changed(const std::vector<TopLevel>& bottom_to_top) override;
   void window_destroyed(HWND window) override;
-  // The window that holds the focus, or a control of which does, is drawn
-  // active (its caption and frame in the active colour).
-  void focus_changed(HWND focus) override {
-    focus_ = focus;
-    dirty_ = true;
-  }
-  void begin_paint(HWND window) override;
-  void paint_window(HWND window, const WindowPaint& paint) override;
-  void paint_control(HWND window, const ControlPaint& paint) override;
-  void end_paint(HWND window) override { dirty_ = true; }
-  void paint_icon(HWND window, const IconResource* icon) override;
-  void fill(HWND window, const RECT& rect, COLORREF colour) override;
-  void text(HWND window, int x, int y, const std::string& text, COLORREF fg,
-            COLORREF bg) override;
-  void frame(HWND window, const RECT& rect, COLORREF light,
-             COLORREF dark) override;
-  void present(bool idle) override {}
-  int input_fd() override { return -1; }
-  bool read_input(InputEvent* event) override { return false; }
-  void restore() override {}
 
- private:
-  // Paints are logged and drawn when the desktop is composed.
-  using Op = PaintOp;
-  struct Shown {
-    HWND handle = 0;
-    WindowLayout layout;
-    bool iconic = false;
-    const IconResource* icon = nullptr;
-    std::string caption;
+ protected:
+  // The window's pixels, frame included, and what it is drawn with. The
+  // window that holds the focus, or a control of which does, is drawn
+  // active (its caption and frame in the active colour).
+  struct WindowShown : Shown {
     FrameStyle style;
     const BitmapFont* font = nullptr;
-    Pixmap pixels;  // the window, frame included
-    int icon_slot = 0;
-    PaintLog log;  // since the pixels were last drawn
+    Pixmap pixels;
     std::map<HWND, ControlPaint> controls;  // the latest paint of each
   };
+  std::unique_ptr<Shown> make_shown() override;
+  void placed(Shown& shown, const TopLevel& top) override;
+  void clear(Shown& shown) override;
+  void draw(Shown& shown, const PaintOp& op) override;
+  RECT icon_slot_rect(int slot) const override;
+  void compose_desktop() override;
+  void compose_icon(const Shown& shown, const RECT& slot) override;
+  void compose_window(Shown& shown) override;
+
+ private:
   struct Press {
     bool held = false;
     bool inside = false;
     HWND window = 0;
     RECT target{};  // screen coordinates
   };
-  // The log of `shown`, drawn first when it is full; the screen changes.
-  PaintLog& log_of(Shown& shown);
-  void rasterise(Shown& shown);
-  void draw_op(Shown& shown, const Op& op);
-  void draw_control_of(Shown& shown, const ControlPaint& paint);
+  void draw_control_of(WindowShown& shown, const ControlPaint& paint);
   void redraw_pressed();
-  Shown* find(HWND window);
-  void compose();
+  WindowShown* find_shown(HWND window) {
+    return static_cast<WindowShown*>(find(window));
+  }
 
   int width_, height_;
   const WindowFonts& fonts_;
-  std::map<HWND, Shown> windows_;
-  std::vector<HWND> order_;
   Pixmap picture_;
-  bool dirty_ = true;
   Press press_;
-  HWND focus_ = 0;
 };
 
 }  // namespace w16

@@ -6,16 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "resources/resources.h"
+#include "testing/program_templates.h"
 
 namespace w16 {
 namespace {
-
-const DialogTemplate& program_template(const char* name) {
-  const DialogTemplate* found = find_dialog(module_resources, name);
-  if (found) return *found;
-  ADD_FAILURE() << "no template " << name;
-  return *module_resources.dialogs[0];
-}
 
 class WindowScreenTest : public ::testing::Test {
  protected:

@@ -1,13 +1,5 @@
-// dialogs.h: the control numbers of the four dialogs and the program's own
-// window messages.
+// control_ids.h: the control numbers of the four dialog templates.
 #pragma once
-
-#include "platform/win16.h"
-
-// Messages of the program's own.
-constexpr UINT WM_DRAW3D = WM_USER + 100;      // 0x464
-constexpr UINT WM_BUILDDONE = WM_USER + 150;   // 0x496
-constexpr UINT WM_BUILDSTART = WM_USER + 200;  // 0x4C8
 
 // Throughout: 1 = Ok, 2 = Cancel.
 constexpr int ID_OK = 1;

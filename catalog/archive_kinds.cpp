@@ -1,22 +1,24 @@
-// archive_steps.cpp: the table of archive kinds, and the listing of one
+// archive_kinds.cpp: the table of archive kinds, and the listing of one
 // archive file: which files are listed, the reading and its notice.
+#include "catalog/archive_kinds.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "catalog/archive_scan.h"
-#include "catalog/archives.h"
-#include "catalog/name_record.h"
+#include "catalog/arc_scan.h"
+#include "catalog/archive_source.h"
+#include "catalog/zip_scan.h"
+#include "dialogs/notices.h"
 #include "dialogs/run_dialog.h"
 #include "platform/dos.h"
-#include "resources/dialogs.h"
+#include "resources/control_ids.h"
+#include "resources/texts.h"
 
 const ArchiveKind archive_kinds[ARCHIVE_KINDS] = {
-    {"ZIP", scan_zip_members, &zip_member_count, false,
-     "%s has invalid format - Bypassing", ID_CATALOG_ZIPS, ID_ZIP_FIELD,
-     ID_ZIPS_FIELD},
-    {"ARC", scan_arc_members, &arc_member_count, true,
-     "%s has invalid archive format - Bypassing\n", ID_CATALOG_ARCS,
-     ID_ARC_FIELD, ID_ARCS_FIELD},
+    {"ZIP", scan_zip_members, &zip_member_count, false, ZIP_BYPASS_FORMAT,
+     ID_CATALOG_ZIPS, ID_ZIP_FIELD, ID_ZIPS_FIELD},
+    {"ARC", scan_arc_members, &arc_member_count, true, ARC_BYPASS_FORMAT,
+     ID_CATALOG_ARCS, ID_ARC_FIELD, ID_ARCS_FIELD},
 };
 
 namespace {

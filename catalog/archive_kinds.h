@@ -1,21 +1,14 @@
-// archives.h: listing the members of archive files in the catalog. Every
-// kind of archive is one row of archive_kinds: its extension, its reader,
-// its notice, and where the drive selection and progress dialogs show it.
-// The caller says which kinds are on, where the block goes and who owns the
+// archive_kinds.h: the kinds of archive whose members the catalog lists.
+// Every kind is one row of archive_kinds: its extension, its reader, its
+// notice, and where the drive selection and progress dialogs show it. The
+// caller says which kinds are on, where the block goes and who owns the
 // notices; the counting and showing are the caller's.
 #pragma once
 
 #include <cstdint>
 
-#include "catalog/archive_scan.h"
-#include "platform/dos.h"
+#include "catalog/archive_source.h"
 #include "platform/win16.h"
-
-// Shared by the readers: the tail of a ZIP file, then the 2048-byte window
-// of its central directory; the headers of an ARC file.
-extern std::uint8_t archive_buffer[3072];
-extern std::uint32_t zip_member_count;
-extern std::uint32_t arc_member_count;
 
 // The rows of archive_kinds, in the order that files are offered to them.
 enum ArchiveKindId : int { ZIP_ARCHIVES, ARC_ARCHIVES, ARCHIVE_KINDS };
@@ -48,15 +41,3 @@ struct MemberListing {
 // `owner`.
 MemberListing read_archive_members(const ArchiveKind& kind, const char* name,
                                    HWND owner);
-
-// Writes to `stream` the archive block of `archive_name` (the file's bare
-// name): the opening line "(AorZ)" with its display form, the first `count`
-// records of member_names sorted as write_name_list does, the closing line
-// "(EndAorZ)". Returns false, writing nothing more, when a name line could
-// not be written.
-bool write_archive_block(dos::FILE* stream, const char* archive_name,
-                         std::uint32_t count);
-
-// Position of the last occurrence of `pattern` (its strlen bytes) wholly
-// within data[0..count), or -1.
-int search_backward(const std::uint8_t* data, int count, const char* pattern);
