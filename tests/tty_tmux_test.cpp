@@ -70,7 +70,8 @@ int column_of(const std::string& row, std::size_t index) {
 }
 
 // A tmux server of our own (its own socket, no configuration file) with one
-// pane of 100 x 30 cells.
+// pane of 100 x 30 cells. Its commands run under /bin/sh, whatever the
+// user's login shell is (a system user such as nobody has none).
 class Tmux {
  public:
   explicit Tmux(const std::string& dir, const std::string& name = "tmux")
@@ -78,8 +79,8 @@ class Tmux {
   ~Tmux() { tmux("kill-server"); }
 
   std::string tmux(const std::string& args) {
-    return run("tmux -f /dev/null -S " + shell_quote(socket_) + " " + args +
-               " 2>/dev/null");
+    return run("SHELL=/bin/sh tmux -f /dev/null -S " + shell_quote(socket_) +
+               " " + args + " 2>/dev/null");
   }
   void start(const std::string& command) {
     tmux("new-session -d -x 100 -y 30 " + shell_quote(command));
