@@ -1,9 +1,14 @@
-# packaging.cmake: install rules and the Debian package.
+# packaging.cmake: install rules and the Debian packages.
 #
-# `cmake --install` puts the program in bin and its manual page in
-# share/man/man1; `cpack -G DEB` (run in the build tree) wraps the same
-# install tree in vururedu_<version>_<arch>.deb. Configure with
-# -DCMAKE_INSTALL_PREFIX=/usr for a package that installs under /usr.
+# `cmake --install` puts the program in bin, its manual page in
+# share/man/man1, and (desktop/) its bash completion and nightly systemd
+# user units; `cpack -G DEB` (run in the build tree) wraps the install tree
+# in two packages: vururedu_<version>_<arch>.deb, the program with its
+# terminal and headless displays, which needs nothing of a desktop, and,
+# where the window display is built, vururedu-window_<version>_<arch>.deb
+# with the window display and what puts it on a desktop (the menu entry,
+# the icons, the AppStream metadata). Configure with
+# -DCMAKE_INSTALL_PREFIX=/usr for packages that install under /usr.
 
 include(GNUInstallDirs)
 
@@ -31,6 +36,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/doc/catalog-format.md
               ${CMAKE_SOURCE_DIR}/doc/platform.md
               ${CMAKE_SOURCE_DIR}/doc/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Every package carries the copyright file and the changelog in its own
+# documentation directory.
+set(VURUREDU_WINDOW_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vururedu-window)
+if(VURUREDU_WINDOW)
+  install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright
+          DESTINATION ${VURUREDU_WINDOW_DOCDIR} COMPONENT window)
+endif()
 # The package's changelog, in Debian's format and compressed as Debian
 # wants it (doc/copyright, beside it, is in Debian's machine-readable form).
 if(VURUREDU_GZIP)
@@ -44,6 +56,10 @@ if(VURUREDU_GZIP)
     VERBATIM)
   add_custom_target(vururedu_changelog ALL DEPENDS ${changelog_gz})
   install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  if(VURUREDU_WINDOW)
+    install(FILES ${changelog_gz} DESTINATION ${VURUREDU_WINDOW_DOCDIR}
+            COMPONENT window)
+  endif()
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -51,41 +67,67 @@ set(CPACK_PACKAGE_NAME vururedu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The vururedu developers")
 set(CPACK_PACKAGE_CONTACT "vururedu developers <vururedu@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "catalog of every file on chosen drives, with ZIP and ARC members")
-set(CPACK_PACKAGE_DESCRIPTION
-    "vururedu walks the chosen drives (host directories mapped to the drive
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL main)
+if(VURUREDU_WINDOW)
+  list(APPEND CPACK_COMPONENTS_ALL window)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VURUREDU_HOMEPAGE})
+
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME vururedu)
+set(CPACK_DEBIAN_MAIN_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_MAIN_DESCRIPTION
+    "catalog of every file on chosen drives, with ZIP and ARC members
+vururedu walks the chosen drives (host directories mapped to the drive
 letters C: to Z:) and writes a text catalog, NEBRO.DAT: one line per
 directory, the capitalised 8.3 names of its files in sorted order, and
 optionally the member names of .ZIP and .ARC archives. It is a small
 dialog program that runs in a terminal, or headless from a script for
-batch runs.")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+batch runs; a systemd user timer runs it every night with the saved
+choices. The window display for a desktop is the package vururedu-window.")
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# With dpkg-shlibdeps the dependencies are those of the libraries the
-# program really links, with their versions (libncursesw6 and libtinfo6 for
-# the terminal display, libstdc++6, libc6); without it, a fixed list names
-# the same packages. The package check insists on libncursesw6.
+set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME vururedu-window)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION x11)
+set(CPACK_COMPONENT_WINDOW_DESCRIPTION
+    "desktop window display of the vururedu file cataloguer
+vururedu walks the chosen drives and writes a text catalog of their files
+and of the members of their ZIP and ARC archives. This package lets it
+draw its dialogs in a desktop window of its own (X11 or Wayland), in the
+Windows 3.x look, and puts it in the desktop's menu with its icon.")
+
+# With dpkg-shlibdeps the dependencies are those of the libraries each
+# package really links, with their versions (libncursesw6 and libtinfo6 for
+# the terminal display, libstdc++6, libc6; SDL2 and FreeType for the window
+# display); without it, a fixed list names the same packages. The package
+# check insists on libncursesw6.
 find_program(VURUREDU_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VURUREDU_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS
       "libncursesw6, libtinfo6, libstdc++6, libgcc-s1, libc6")
-  if(VURUREDU_WINDOW)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-           ", libsdl2-2.0-0, libfreetype6, zlib1g")
-  endif()
+  set(window_libraries
+      ", libsdl2-2.0-0, libfreetype6, zlib1g, libstdc++6, libgcc-s1, libc6")
 endif()
-# The window display draws with the Helvetica bitmaps of xfonts-100dpi; it
-# says so and the program runs headless when they are missing.
 if(VURUREDU_WINDOW)
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xfonts-100dpi")
+  set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS vururedu-window)
+  # The exact version: the display is built against the program's own
+  # platform layer. It draws with the Helvetica bitmaps of xfonts-100dpi and
+  # says so when they are missing (Debian has a font recommended, never
+  # depended on).
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS
+      "vururedu (= ${PROJECT_VERSION})${window_libraries}")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS xfonts-100dpi)
+  # The menu entry starts the program of the package it depends on.
+  install(FILES ${CMAKE_SOURCE_DIR}/desktop/vururedu-window.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME vururedu-window COMPONENT window)
 endif()
 
 include(CPack)

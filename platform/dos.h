@@ -84,7 +84,8 @@ int unlink(const char* path);
 int rename(const char* from, const char* to);
 // Our extension: flushes `from` to the disk, renames it over `to` in one
 // step and flushes the directory, so `to` is always either the old file or
-// the new complete one. Returns 0, or -1 (then `to` is unchanged).
+// the new complete one. A file written with fopen is installed only while
+// `from` still names it. Returns 0, or -1 (then `to` is unchanged).
 int replace_file(const char* from, const char* to);
 
 // ---- The text stream ------------------------------------------------------------------
@@ -92,8 +93,12 @@ int replace_file(const char* from, const char* to);
 // <cstdio>'s _IOFBF, _IOLBF and _IONBF.
 struct FILE;
 
-// Mode "w" only: write, created or emptied, text mode ("\n" is written as
-// CR LF). Returns nullptr on failure (also for a read-only file of the name).
+// Mode "w" only: write, text mode ("\n" is written as CR LF). The file is
+// always made new (what stood at the name gives way and is never written
+// through) and stays this process's, under an exclusive lock, until
+// replace_file installs it, unlink deletes it or the program ends. Returns
+// nullptr on failure: also for a read-only file of the name, and when a
+// live writer of another process holds the name.
 FILE* fopen(const char* path, const char* mode);
 // Gives the stream the caller's buffer; with _IOFBF nothing reaches the file
 // until the buffer is full or the stream is closed. Returns 0.

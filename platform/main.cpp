@@ -39,6 +39,7 @@
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/setup.h"
 #include "platform/host/write_budget.h"
+#include "platform/host/printable.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_store.h"
@@ -61,10 +62,10 @@ bool is_directory(const std::string& path) {
 std::string directory_problem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "no such directory " + path;
-    return "cannot reach " + path + ": " + std::strerror(errno);
+    if (errno == ENOENT) return "no such directory " + w16::printable(path, w16::kQuotedInput, true);
+    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) + ": " + std::strerror(errno);
   }
-  if (!S_ISDIR(st.st_mode)) return path + " is not a directory";
+  if (!S_ISDIR(st.st_mode)) return w16::printable(path, w16::kQuotedInput, true) + " is not a directory";
   return "";
 }
 
@@ -222,18 +223,18 @@ Options parse_options(int argc, char** argv) {
     }
     bool known = name == "--drive" || name == "--windows-dir" ||
                  name == "--display" || name == "--input" || name == "--log";
-    if (!known) fail("unknown option '" + arg + "'");
+    if (!known) fail("unknown option '" + w16::printable(arg) + "'");
     if (!inline_value) {
-      if (i + 1 >= argc) fail("option " + name + " needs a value");
+      if (i + 1 >= argc) fail("option " + w16::printable(name) + " needs a value");
       value = argv[++i];
     }
     if (name == "--drive") {
       std::string::size_type eq = value.find('=');
-      if (eq != 1) fail("--drive " + value + ": expected X=DIR");
+      if (eq != 1) fail("--drive " + w16::printable(value) + ": expected X=DIR");
       char letter =
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       if (letter < 'C' || letter > 'Z') {
-        fail("--drive " + value + ": bad drive letter '" + value.substr(0, 1) +
+        fail("--drive " + w16::printable(value) + ": bad drive letter '" + w16::printable(value.substr(0, 1)) +
              "' (C to Z)");
       }
       std::string dir = value.substr(2);
@@ -242,7 +243,7 @@ Options parse_options(int argc, char** argv) {
              " is given twice");
       }
       if (std::string problem = directory_problem(dir); !problem.empty()) {
-        fail("--drive " + value + ": " + problem);
+        fail("--drive " + w16::printable(value) + ": " + problem);
       }
       o.drives[letter] = dir;
       o.have_drives = true;
@@ -259,7 +260,7 @@ Options parse_options(int argc, char** argv) {
         for (std::size_t at; (at = names.find('|')) != std::string::npos;) {
           names.replace(at, 1, ", ");
         }
-        fail("--display " + value + ": expected " + names);
+        fail("--display " + w16::printable(value) + ": expected " + names);
       }
       o.display = value;
     } else if (name == "--input") {
@@ -279,11 +280,11 @@ std::string read_script(const std::string& source) {
     return text.str();
   }
   if (is_directory(source)) {
-    fail("cannot read input script " + source + ": " + std::strerror(EISDIR));
+    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(EISDIR));
   }
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    fail("cannot read input script " + source + ": " + std::strerror(errno));
+    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(errno));
   }
   text << in.rdbuf();
   return text.str();
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
     script = read_script(o.input);
     std::string error;
     if (!w16::set_input_script(script, &error)) {
-      fail("script " + o.input + ": " + error);
+      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " + error);
     }
   }
   if (!o.log.empty()) {

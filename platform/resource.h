@@ -41,6 +41,18 @@ struct IconResource {
   const char* name;  // "ICON2"
   int width, height;
   const std::uint8_t* pixels;  // width * height bytes
+  // The icon's AND mask, width * height bytes: 1 where the background shows
+  // through (the pixel there is not drawn), 0 where the pixel is. nullptr:
+  // every pixel is drawn.
+  const std::uint8_t* mask = nullptr;
+};
+
+// The standard 16-colour palette of icon pixels, in index order.
+inline constexpr COLORREF kIconPalette[16] = {
+    RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+    RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+    RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+    RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
 };
 
 struct ResourceDirectory {

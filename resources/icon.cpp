@@ -6,8 +6,8 @@
 
 namespace {
 
-// One hex digit per pixel (the palette of resource.h); '.' is the white
-// background.
+// One hex digit per pixel (the palette of resource.h); '.' is the
+// background: white, and transparent in the mask.
 constexpr const char* kPicture[32] = {
     "................................", "................................",
     "................................", "..................00000.........",
@@ -40,8 +40,17 @@ constexpr std::array<std::uint8_t, 32 * 32> decode() {
   return out;
 }
 
+constexpr std::array<std::uint8_t, 32 * 32> decode_mask() {
+  std::array<std::uint8_t, 32 * 32> out{};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) out[y * 32 + x] = kPicture[y][x] == '.';
+  return out;
+}
+
 constexpr std::array<std::uint8_t, 32 * 32> kPixels = decode();
+constexpr std::array<std::uint8_t, 32 * 32> kMask = decode_mask();
 
 }  // namespace
 
-extern const w16::IconResource icon2 = {"ICON2", 32, 32, kPixels.data()};
+extern const w16::IconResource icon2 = {"ICON2", 32, 32, kPixels.data(),
+                                         kMask.data()};

@@ -59,6 +59,14 @@ OtherUser::OtherUser(const std::string& tree) {
   binary_ = dir_ + "/vururedu";
   std::error_code ec;
   fs::copy_file(VURUREDU_BINARY, binary_, ec);
+  // The window display's module goes with it: it is looked for beside the
+  // program.
+  const fs::path module =
+      fs::path(VURUREDU_BINARY).parent_path() / "vururedu-window.so";
+  if (!ec && fs::exists(module)) {
+    fs::copy_file(module, dir_ + "/vururedu-window.so", ec);
+    if (!ec) ::chmod((dir_ + "/vururedu-window.so").c_str(), 0755);
+  }
   if (ec || ::chmod(dir_.c_str(), 0755) != 0 ||
       ::chmod(binary_.c_str(), 0755) != 0) {
     why_not_ = "cannot copy the program to " + dir_;

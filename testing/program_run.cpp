@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,7 @@ bool wait_for_instance_lock(const std::string& home, double seconds) {
 RunResult Program::run(const std::string& script,
                        const std::vector<std::string>& extra_args) const {
   // Unique per run, so that concurrent runs on one home do not meet.
-  static int serial = 0;
+  static std::atomic<int> serial{0};
   const std::string run_id =
       std::to_string(::getpid()) + "-" + std::to_string(++serial);
   const std::string base = home + "/.run-" + run_id;

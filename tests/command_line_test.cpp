@@ -129,7 +129,22 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--log " + path("none/log"), "vururedu: cannot open log " +
                                         path("none/log") +
                                         ": No such file or directory\n"},
+      // Quoted input never reaches the terminal raw, nor whole.
+      {"\"--$(printf 'x\\033]0;owned\\007\\033[2J')\"",
+       "vururedu: unknown option '--x\\x1B]0;owned\\x07\\x1B[2J'\n"},
+      {"\"--$(head -c 100000 /dev/zero | tr '\\0' x)\"",
+       "vururedu: unknown option '--" + std::string(198, 'x') + "...'\n"},
+      {"--input " + path("escape.txt"),
+       "vururedu: script " + path("escape.txt") +
+           ": line 1: unknown event 'hop\\x1B[2J'\n"},
+      {"--input " + path("long.txt"),
+       "vururedu: script " + path("long.txt") + ": line 1: click 1" +
+           std::string(193, 'y') + "...: unexpected '" +
+           std::string(200, 'z') + "...'\n"},
   };
+  write("escape.txt", "hop\x1b[2J 1\n");
+  write("long.txt", "click 1" + std::string(5 << 20, 'y') + " " +
+                        std::string(5 << 20, 'z') + "\n");
   for (const Case& c : cases) {
     Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;

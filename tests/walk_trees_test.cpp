@@ -268,6 +268,11 @@ TEST_F(WalkTreesTest,
     }
     HostDir e = root.dir("e");
     e.file("two.txt", "2");
+    // A link to a file behind a closed door: the link is not listed, and
+    // its directory is walked all the same.
+    ASSERT_EQ(::symlink((tree + "/c/hidden.txt").c_str(),
+                        (tree + "/e/link.txt").c_str()),
+              0);
     root.dir("f");  // empty, and not searchable below
     ::chmod((tree + "/b").c_str(), 0644);
     ::chmod((tree + "/c").c_str(), 0);

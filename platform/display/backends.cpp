@@ -4,7 +4,7 @@
 #include "platform/display/headless/headless_backend.h"
 #include "platform/display/tty/tty_display.h"
 #ifdef VURUREDU_WINDOW_DISPLAY
-#include "platform/display/window/window_display.h"
+#include "platform/display/window_module.h"
 #endif
 
 namespace w16 {
@@ -13,7 +13,7 @@ const std::vector<DisplayBackend>& display_backends() {
   static const std::vector<DisplayBackend> table = {
       {"tty", open_tty_display, tty_wanted},
 #ifdef VURUREDU_WINDOW_DISPLAY
-      {"window", open_window_display, window_wanted},
+      {"window", open_window_module, window_module_wanted},
 #endif
       {"headless", open_headless_display, headless_wanted},
   };

@@ -14,8 +14,11 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/dos/claim.h"
+#include "platform/dos/critical_error.h"
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/setup.h"
+#include "platform/host/printable.h"
 
 namespace w16::dosfs {
 
@@ -325,7 +328,10 @@ std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup) {
     if (auto live = live_listing(d.cwd_key)) return live;
   }
   int fd = level_fd(d, d.cwd.size());
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    if (loses_entries(errno)) directory_read_failed(d.cwd_key, "", errno);
+    return nullptr;
+  }
   return get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
 }
 
@@ -370,6 +376,7 @@ namespace w16 {
 void reset_drives() {
   close_all_streams();
   dosfs::forget_handles();
+  dosfs::forget_claims();
   dosfs::forget_searches();
   dosfs::forget_all_listings();
   dosfs::stop_read_ahead();
@@ -394,7 +401,10 @@ bool map_drive(char letter, const std::string& host_directory,
   if (host_directory.empty() ||
       ::realpath(host_directory.c_str(), real) == nullptr ||
       ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (error) *error = "not a directory: " + host_directory;
+    if (error) {
+      *error = "not a directory: " +
+               printable(host_directory, kQuotedInput, true);
+    }
     return false;
   }
   int n = c - 'A' + 1;
@@ -474,13 +484,21 @@ int chdir(const char* path) {
     const Entry* e = listing ? listing->find(path) : nullptr;
     if (e == nullptr || (e->attrib & FA_DIREC) == 0) return -1;
     int parent = level_fd(d, d.cwd.size());
-    if (parent < 0) return -1;
+    if (parent < 0) {
+      if (loses_entries(errno)) directory_read_failed(d.cwd_key, "", errno);
+      return -1;
+    }
     char alias[13];
     alias_of(*e, alias);
     Component c{listing->host(*e), alias,
                 std::uint32_t(e - listing->entries.data()), e->flags};
     int fd = enter(parent, c);
-    if (fd < 0) return -1;
+    if (fd < 0) {
+      // A subdirectory that cannot be entered for want of the right is
+      // passed over; one lost to an error would leave a hole in the walk.
+      if (loses_entries(errno)) directory_read_failed(d.cwd_key, c.host, errno);
+      return -1;
+    }
     d.held.push_back(fd);
     if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
     d.cwd_key += c.host;
@@ -505,12 +523,20 @@ int chdir(const char* path) {
   // Down (or across): every directory newly entered must be one that may
   // be read and searched.
   int parent = level_fd(d, common);
-  if (parent < 0) return -1;
+  if (parent < 0) {
+    if (loses_entries(errno)) directory_read_failed(d.root, "", errno);
+    return -1;
+  }
   std::vector<int> opened;
   for (std::size_t i = common; i < dir.path.size(); ++i) {
     int fd = enter(parent, dir.path[i]);
     if (fd < 0) {
+      int err = errno;
       for (int o : opened) ::close(o);
+      if (loses_entries(err)) {
+        DirRef above{dir.drive, {dir.path.begin(), dir.path.begin() + i}};
+        directory_read_failed(host_path(above), dir.path[i].host, err);
+      }
       return -1;
     }
     opened.push_back(fd);

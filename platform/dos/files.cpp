@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
+#include "platform/dos/claim.h"
 #include "platform/dos/target.h"
 
 namespace w16::dosfs {
@@ -188,7 +189,15 @@ int unlink(const char* path) {
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return -1;
   DirFd dir = open_dir(t.dir);
   if (!dir) return -1;
+  // A file this process wrote is deleted only while the name is still
+  // its file: what another writer has put there since stays.
+  const std::string key = claim_key(t);
+  if (has_claim(key) && !claim_still_named(key, dir.get(), t.name)) {
+    release_claim(key);
+    return -1;
+  }
   int rc = ::unlinkat(dir.get(), t.name.c_str(), 0);
+  release_claim(key);
   forget_listing(t.dir_key);
   return rc == 0 ? 0 : -1;
 }
@@ -222,13 +231,23 @@ int replace_file(const char* from, const char* to) {
   if (!from_dir || !from_dir.own()) return -1;
   DirFd to_dir = open_dir(b.dir);
   if (!to_dir) return -1;
-  // The file installed is the one written, never what a link there names.
+  // The file installed is the one written, never what a link there names:
+  // a file this process wrote is installed only while the name is still
+  // its file, and flushed through its own descriptor.
+  const std::string key = claim_key(a);
   struct stat st;
-  int fd = open_regular(from_dir.get(), a.name, O_RDONLY | O_NOFOLLOW, &st);
-  if (fd < 0) return -1;
-  int synced = ::fsync(fd);
-  ::close(fd);
-  if (synced != 0) return -1;
+  if (has_claim(key)) {
+    if (!claim_still_named(key, from_dir.get(), a.name) ||
+        ::fsync(claim_fd(key)) != 0) {
+      return -1;
+    }
+  } else {
+    int fd = open_regular(from_dir.get(), a.name, O_RDONLY | O_NOFOLLOW, &st);
+    if (fd < 0) return -1;
+    int synced = ::fsync(fd);
+    ::close(fd);
+    if (synced != 0) return -1;
+  }
   if (b.exists) {
     // Only a regular file, or a link, is replaced; a link goes itself and
     // what it names is left as it is.
@@ -245,6 +264,7 @@ int replace_file(const char* from, const char* to) {
   forget_listing(a.dir_key);
   forget_listing(b.dir_key);
   if (rc != 0) return -1;
+  release_claim(key);
   // The new name is in place; only a failed flush of the directory is left
   // to report, and the target already holds the new file whatever it says.
   ::fsync(to_dir.get());

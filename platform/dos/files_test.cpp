@@ -1,7 +1,10 @@
 // Tests of binary files, unlink, rename and replace_file.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -147,6 +150,118 @@ TEST_F(DosFileTest, NothingIsWrittenThroughALink) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "new catalog");
   EXPECT_EQ(read_host(target), "someone's file");
+}
+
+// Writes `text` as a new temporary catalog and installs it.
+bool write_and_install(const std::string& text) {
+  dos::FILE* f = dos::fopen("XWTEMP.TMP", "w");
+  if (f == nullptr) return false;
+  bool written = dos::fputs(text.c_str(), f) >= 0;
+  return dos::fclose(f) == 0 && written &&
+         dos::replace_file("XWTEMP.TMP", "NEBRO.DAT") == 0;
+}
+
+// Whatever stands at the temporary catalog's name when no live writer holds
+// it (a dead run's leftover, a hard link to a file elsewhere) gives way to
+// a new file of the program's own: nothing outside is written, and the
+// catalog shares its inode with nothing.
+TEST_F(DosFileTest, TheTemporaryCatalogIsAlwaysANewFile) {
+  TempTree outside;
+  outside.file("kept", "someone's bytes");
+  const ::mode_t mask = ::umask(022);
+  struct Case {
+    const char* what;
+    bool hard_link;
+  } cases[] = {{"a leftover of a dead run", false},
+               {"a hard link to a file elsewhere", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(tree.path("XWTEMP.TMP").c_str());
+    if (c.hard_link) {
+      ASSERT_EQ(::link(outside.path("kept").c_str(),
+                       tree.path("XWTEMP.TMP").c_str()),
+                0);
+    } else {
+      tree.file("XWTEMP.TMP", "half a catalog of a run that was killed");
+      ::chmod(tree.path("XWTEMP.TMP").c_str(), 0666);
+    }
+    forget_all_listings();
+    ASSERT_TRUE(write_and_install("new catalog"));
+    EXPECT_EQ(read_host(outside.path("kept")), "someone's bytes");
+    struct stat st;
+    ASSERT_EQ(::stat(tree.path("NEBRO.DAT").c_str(), &st), 0);
+    EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "new catalog");
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);  // a new file's mode
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_NE(::access(tree.path("XWTEMP.TMP").c_str(), F_OK), 0);
+  }
+  ::umask(mask);
+}
+
+// A file at the name that another writer holds under its lock is a live
+// run's: the open fails, and nothing of it is touched or deleted.
+TEST_F(DosFileTest, ATemporaryCatalogThatALiveWriterHoldsIsLeftAlone) {
+  tree.file("XWTEMP.TMP", "another run's catalog, being written");
+  tree.file("NEBRO.DAT", "previous catalog");
+  int other = ::open(tree.path("XWTEMP.TMP").c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  forget_all_listings();
+  EXPECT_EQ(dos::fopen("XWTEMP.TMP", "w"), nullptr);
+  EXPECT_EQ(read_host(tree.path("XWTEMP.TMP")),
+            "another run's catalog, being written");
+  // Once the writer is gone, its file is a leftover like any other.
+  ::close(other);
+  forget_all_listings();
+  ASSERT_TRUE(write_and_install("mine"));
+  EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "mine");
+}
+
+// The file written is installed or deleted only while the name still
+// refers to it: a file put there since (by another writer or by hand) is
+// neither installed as the catalog nor deleted.
+TEST_F(DosFileTest, OnlyTheFileWrittenIsInstalledOrDeleted) {
+  tree.file("NEBRO.DAT", "previous catalog");
+  for (bool install : {true, false}) {
+    SCOPED_TRACE(install ? "install" : "delete");
+    dos::FILE* f = dos::fopen("XWTEMP.TMP", "w");
+    ASSERT_NE(f, nullptr);
+    dos::fputs("my catalog", f);
+    ASSERT_EQ(dos::fclose(f), 0);
+    // Swapped behind the program's back.
+    ASSERT_EQ(::unlink(tree.path("XWTEMP.TMP").c_str()), 0);
+    tree.file("XWTEMP.TMP", "someone else's file");
+    forget_all_listings();
+    if (install) {
+      EXPECT_EQ(dos::replace_file("XWTEMP.TMP", "NEBRO.DAT"), -1);
+    } else {
+      EXPECT_EQ(dos::unlink("XWTEMP.TMP"), -1);
+    }
+    EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "previous catalog");
+    EXPECT_EQ(read_host(tree.path("XWTEMP.TMP")), "someone else's file");
+    ASSERT_EQ(::unlink(tree.path("XWTEMP.TMP").c_str()), 0);
+    forget_all_listings();
+  }
+}
+
+// Root in a shared sticky directory: a file that another user put at the
+// name (mode 666) does not become the catalog; the catalog is root's own.
+TEST_F(DosFileTest, AnotherUsersFileAtTheNameGivesWay) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another's file";
+  ASSERT_EQ(::chmod(tree.root().c_str(), 01777), 0);
+  tree.file("XWTEMP.TMP", "planted");
+  ASSERT_EQ(::chown(tree.path("XWTEMP.TMP").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(tree.path("XWTEMP.TMP").c_str(), 0666), 0);
+  forget_all_listings();
+  const ::mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_and_install("root's catalog"));
+  ::umask(mask);
+  struct stat st;
+  ASSERT_EQ(::stat(tree.path("NEBRO.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "root's catalog");
 }
 
 TEST_F(DosFileTest, ReplaceFileKilledAtRandomLeavesOldOrNew) {

@@ -19,6 +19,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
+#include "platform/dos/critical_error.h"
 #include "platform/dos/read_ahead.h"
 
 namespace w16::dosfs {
@@ -42,11 +43,23 @@ struct QuarterHour {
 // One table per thread: listings are also read ahead on worker threads.
 thread_local QuarterHour quarter_hours[256];
 
+// The first error that lost an entry of a directory being read.
+struct Lost {
+  int err = 0;
+  std::string entry;
+  void note(const char* name, int e) {
+    if (err == 0 && loses_entries(e)) {
+      err = e;
+      entry = name;
+    }
+  }
+};
+
 // Decides whether an entry is listed and with what. Returns false for what
 // is never listed: other file systems, devices, FIFOs, sockets and links to
 // anything but a regular file (also dangling links and loops).
 bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
-              Entry* e, bool* denied, DosStats* counts) {
+              Entry* e, bool* denied, Lost* lost, DosStats* counts) {
   if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
     return false;
   }
@@ -56,15 +69,19 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   // else is looked at itself.
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
   if (fstatat(dir_fd, name, &st, flags) != 0) {
-    // A directory that may be read but not searched has no usable listing.
-    if (errno == EACCES) *denied = true;
+    // A directory that may be read but not searched has no usable listing
+    // (a link whose target may not be reached is only not listed).
+    if (errno == EACCES && type != DT_LNK) *denied = true;
+    lost->note(name, errno);
     return false;
   }
   if (S_ISLNK(st.st_mode)) {  // DT_UNKNOWN: look again through the link
     ++counts->entry_stats;
-    if (fstatat(dir_fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstatat(dir_fd, name, &st, 0) != 0) {
+      lost->note(name, errno);
       return false;
     }
+    if (!S_ISREG(st.st_mode)) return false;
   } else if (type == DT_LNK && !S_ISREG(st.st_mode)) {
     return false;
   }
@@ -138,10 +155,17 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
                                             const struct stat& dir_st,
                                             bool trusted, int fd, bool at_start,
                                             DosStats* counts) {
-  if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
-  ++counts->listings_read;
   auto listing = std::make_shared<Listing>();
+  // A read that fails: a listing that carries the error when it loses
+  // entries, else none.
+  auto failed = [&]() -> std::shared_ptr<const Listing> {
+    if (!loses_entries(errno)) return nullptr;
+    listing->error = errno;
+    return listing;
+  };
   listing->host_path = std::move(host_path);
+  if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return failed();
+  ++counts->listings_read;
   to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
   listing->dev = dir_st.st_dev;
   listing->ino = dir_st.st_ino;
@@ -156,19 +180,20 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
   std::string& names = listing->names;
   alignas(8) thread_local char buffer[64 * 1024];
   ssize_t got = getdents64(fd, buffer, sizeof buffer);
-  if (got < 0) return nullptr;
+  if (got < 0) return failed();
   if (got > ssize_t(sizeof buffer / 2)) {
     std::size_t count = 0, bytes = 0;
     got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
       ++count;
       bytes += std::strlen(d->d_name) + 1;
     });
-    if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return nullptr;
+    if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return failed();
     read.reserve(count);
     names.reserve(bytes);
     got = getdents64(fd, buffer, sizeof buffer);
   }
   bool denied = false;
+  Lost lost;
   if (read.capacity() >= kSplitEntries) {
     // A large directory: its names first, then the stats on several
     // threads, each over a share of them (one thread's turn at it would
@@ -183,17 +208,18 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
       read.push_back(e);
       types.push_back(d->d_type);
     });
-    if (got < 0) return nullptr;
+    if (got < 0) return failed();
     constexpr std::size_t kShares = 4;
     std::vector<DosStats> share_counts(kShares);
     std::vector<char> share_denied(kShares, 0);
+    std::vector<Lost> share_lost(kShares);
     auto describe_share = [&](std::size_t k) {
       bool no = false;
       for (std::size_t i = k; i < read.size(); i += kShares) {
         Entry& e = read[i];
         std::uint32_t at = e.name_at;
         if (describe(fd, names.data() + at, types[i], drive_dev, &e, &no,
-                     &share_counts[k])) {
+                     &share_lost[k], &share_counts[k])) {
           e.name_at = at;
         } else {
           e.name_at = ~std::uint32_t(0);  // not listed
@@ -216,6 +242,7 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     for (std::size_t k = 0; k < kShares; ++k) {
       counts->entry_stats += share_counts[k].entry_stats;
       denied = denied || share_denied[k];
+      if (lost.err == 0) lost = share_lost[k];
     }
     read.erase(std::remove_if(read.begin(), read.end(),
                               [](const Entry& e) {
@@ -226,13 +253,19 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
   got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
     if (is_dot_or_dotdot(d->d_name)) return;
     Entry e;
-    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, &denied, counts)) {
+    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, &denied, &lost,
+                 counts)) {
       e.name_at = std::uint32_t(names.size());
       names.append(d->d_name, std::strlen(d->d_name) + 1);
       read.push_back(e);
     }
   });
-  if (got < 0) return nullptr;
+  if (got < 0) return failed();
+  if (lost.err != 0) {
+    listing->error = lost.err;
+    listing->error_entry = std::move(lost.entry);
+    return listing;
+  }
   if (denied) {
     errno = EACCES;
     return nullptr;
@@ -342,7 +375,10 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
-  if (::fstat(dir_fd, &st) != 0) return nullptr;
+  if (::fstat(dir_fd, &st) != 0) {
+    if (loses_entries(errno)) directory_read_failed(host_path, "", errno);
+    return nullptr;
+  }
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return nullptr;
@@ -375,11 +411,24 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
     listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
                            dir_fd, at_start, &counts);
     // A walk enters its subdirectories next, in this order.
-    if (ahead && listing) read_ahead_below(route, listing, dir_fd, drive_dev);
+    if (!listing && loses_entries(errno)) {
+      directory_read_failed(host_path, "", errno);
+      return nullptr;
+    }
+    if (ahead && listing && listing->error == 0) {
+      read_ahead_below(route, listing, dir_fd, drive_dev);
+    }
   }
   dos_stats().listings_read += counts.listings_read;
   dos_stats().entry_stats += counts.entry_stats;
   if (!listing) return nullptr;
+  if (listing->error != 0) {
+    // Met here or on a worker: the walk learns of it now, where it needs
+    // the directory.
+    directory_read_failed(listing->host_path, listing->error_entry,
+                          listing->error);
+    return nullptr;
+  }
   cache.push_front(listing);
   // Listings that live searches hold stay (each level of a walk holds its
   // directory's); of the others only the most recent few are kept.
@@ -404,7 +453,13 @@ std::shared_ptr<const Listing> read_directory_at(int parent_fd,
   // Never through a link: the walk enters a directory only as itself.
   *fd = ::openat(parent_fd, name,
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-  if (*fd < 0) return nullptr;
+  if (*fd < 0) {
+    if (!loses_entries(errno)) return nullptr;
+    auto failed = std::make_shared<Listing>();
+    failed->host_path = std::move(host_path);
+    failed->error = errno;
+    return failed;
+  }
   struct stat st;
   if (::fstat(*fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   return read_listing(std::move(host_path), drive_dev, st,

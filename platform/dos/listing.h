@@ -48,6 +48,13 @@ struct Listing {
   ino_t ino = 0;
   std::int64_t stamp_sec = 0, stamp_nsec = 0;
   bool trusted = false;  // read after the directory's last change stamp
+  // An error that lost part of the directory while it was read (a read of
+  // its entries, or an entry that could not be looked at, failed with
+  // anything but "not there" or "not allowed"): its errno, and the entry's
+  // host name ("" for the directory itself). Such a listing is never used:
+  // it is carried, from a worker too, to the walk, which reports it.
+  int error = 0;
+  std::string error_entry;
   // Live searches that hold it (the program's thread alone counts them):
   // while there are any, names are looked up in it unchecked.
   mutable int searches = 0;
@@ -79,7 +86,8 @@ DosStats& dos_stats();
 // the walk's next directory at `route`: its subdirectories are read ahead
 // on worker threads in the walk's order, and a later call takes such a
 // listing when it passes the cache's check. nullptr (errno set) when the
-// directory cannot be read or searched.
+// directory cannot be read or searched. An error that loses part of the
+// directory is a critical error (critical_error.h).
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
                                            dev_t drive_dev, int dir_fd,
                                            bool* fd_at_start, bool lookup,
@@ -91,7 +99,8 @@ std::shared_ptr<const Listing> live_listing(const std::string& host_path);
 // through a link) as get_listing would, without the cache: safe on any
 // thread. `*fd` gets the directory's own descriptor (the caller closes it;
 // -1 when it could not be opened). Adds its host work to `*counts`.
-// nullptr when it cannot be read.
+// nullptr when it cannot be read; a listing with its `error` set when an
+// error lost part of it.
 std::shared_ptr<const Listing> read_directory_at(int parent_fd,
                                                  const char* name,
                                                  std::string host_path,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos/claim.h"
 #include "platform/dos/setup.h"
 #include "platform/dos/target.h"
 #include "platform/host/write_budget.h"
@@ -102,25 +103,27 @@ FILE* fopen(const char* path, const char* mode) {
   if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;
   DirFd dir = open_dir(t.dir);
   if (!dir) return nullptr;
-  struct stat st;
-  int fd;
-  if (t.exists) {
-    // Truncated only once it is known to be a regular file that its owner
-    // may write: a read-only file is not emptied, even for root. A link is
-    // never written through, whatever it points to.
-    fd = open_regular(dir.get(), t.name, O_WRONLY | O_NOFOLLOW, &st);
-    if (fd >= 0 && ((st.st_mode & S_IWUSR) == 0 || ::ftruncate(fd, 0) != 0)) {
-      ::close(fd);
-      fd = -1;
-    }
-  } else {
-    // A name that matched no alias is made new; an unlisted host entry of
-    // that name (a FIFO, a device, a dangling link) is never opened.
-    fd = open_regular(dir.get(), t.name,
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, &st);
+  // The file is made new and held under its lock until it is installed or
+  // deleted (claim.h): whatever stood at the name (a dead run's leftover,
+  // a hard link, another user's file) is never written through, and a
+  // name that another live writer holds makes the open fail. A link is
+  // never written through, whatever it points to.
+  const std::string key = claim_key(t);
+  if (claim_still_named(key, dir.get(), t.name)) {
+    // This process's own earlier file of the name, which a stream may
+    // still hold: it gives way to the new one.
+    ::unlinkat(dir.get(), t.name.c_str(), 0);
   }
+  release_claim(key);
+  struct stat st;
+  int fd = create_claimed(dir.get(), t.name, &st);
   forget_listing(t.dir_key);
   if (fd < 0) return nullptr;
+  if (!keep_claim(key, fd, st)) {
+    ::unlinkat(dir.get(), t.name.c_str(), 0);
+    ::close(fd);
+    return nullptr;
+  }
   auto* f = new FILE;
   f->fd = fd;
   f->own.resize(4096);

@@ -19,6 +19,11 @@ struct Target {
   std::uint8_t attrib = 0;
 };
 
+// The key under which a file this process writes is claimed (claim.h).
+inline std::string claim_key(const Target& t) {
+  return t.dir_key + '/' + t.name;
+}
+
 // Resolves `path`. A last component that matches a listed alias names that
 // entry; one that matches none names a new entry under that very name, which
 // must then be a valid 8.3 name. Returns false otherwise.

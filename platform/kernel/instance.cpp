@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "platform/host/printable.h"
 #include "platform/kernel/kernel.h"
 
 namespace w16 {
@@ -28,7 +29,8 @@ InstanceLock take_instance_lock(const std::string& platform_dir,
     return InstanceLock::kTaken;
   }
   auto failed = [&](const std::string& why) {
-    if (error) *error = "cannot take the instance lock " + path + ": " + why;
+    if (error) *error = "cannot take the instance lock " +
+                        printable(path, kQuotedInput, true) + ": " + why;
     return InstanceLock::kFailed;
   };
   // Never through a link: the lock file is made here, and a link would let

@@ -1,7 +1,9 @@
 // profile_store.cpp: host file I/O for the profile services.
 #include "platform/kernel/profile_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +11,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/printable.h"
 #include "platform/host/write_budget.h"
 
 namespace w16::profile {
 namespace {
 
+std::string shown(const std::string& path) {
+  return printable(path, kQuotedInput, true);
+}
+
 std::string reason(const std::string& path, int err) {
-  return path + ": " + std::strerror(err);
+  return shown(path) + ": " + std::strerror(err);
 }
 
 std::string parent_of(const std::string& path) {
@@ -63,6 +70,43 @@ bool write_all(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> temp_counter{0};
 
+// A settings file larger than this is not read: no real one comes near it,
+// and reading and editing one costs twice its size.
+constexpr off_t kLargestProfile = 32 << 20;
+
+bool same_file(const std::string& path, const struct stat& st) {
+  struct stat now;
+  return lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
+         now.st_ino == st.st_ino;
+}
+
+// The new files that saves of `base` write beside it are named
+// ".BASE.new-PID-N" and held under an flock while they are written. One
+// that nobody holds is left over from a save that was killed: it goes. A
+// save that finds its own new file gone (taken for a leftover in the
+// moment before its lock) makes another.
+void remove_leftovers(const std::string& dir, const std::string& base) {
+  const std::string prefix = "." + base + ".new-";
+  DIR* listing = opendir(dir.c_str());
+  if (!listing) return;
+  while (dirent* entry = readdir(listing)) {
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
+      continue;
+    }
+    const std::string path = dir + "/" + entry->d_name;
+    int fd = open(path.c_str(),
+                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(path, st)) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(listing);
+}
+
 }  // namespace
 
 ReadStatus read_whole_file(const std::string& path, std::string* bytes,
@@ -76,10 +120,16 @@ ReadStatus read_whole_file(const std::string& path, std::string* bytes,
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = path + ": not a regular file";
+    *error = shown(path) + ": not a regular file";
     close(fd);
     return ReadStatus::kError;
   }
+  if (st.st_size > kLargestProfile) {
+    *error = shown(path) + ": larger than a settings file can be";
+    close(fd);
+    return ReadStatus::kError;
+  }
+  bytes->reserve(std::size_t(st.st_size));
   char chunk[8192];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
@@ -90,6 +140,11 @@ ReadStatus read_whole_file(const std::string& path, std::string* bytes,
       return ReadStatus::kError;
     }
     if (n == 0) break;
+    if (bytes->size() + std::size_t(n) > std::size_t(kLargestProfile)) {
+      *error = shown(path) + ": larger than a settings file can be";
+      close(fd);
+      return ReadStatus::kError;
+    }
     bytes->append(chunk, n);
   }
   close(fd);
@@ -108,11 +163,11 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     return false;
   }
   if (exists && !S_ISREG(old.st_mode)) {
-    *error = target + ": not a regular file";
+    *error = shown(target) + ": not a regular file";
     return false;
   }
   if (exists && !(old.st_mode & S_IWUSR)) {
-    *error = target + ": read-only";
+    *error = shown(target) + ": read-only";
     return false;
   }
 
@@ -120,6 +175,7 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   const std::size_t slash = target.rfind('/');
   const std::string base =
       slash == std::string::npos ? target : target.substr(slash + 1);
+  remove_leftovers(dir, base);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -128,6 +184,13 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
               exists ? 0600 : 0666);
     if (fd < 0 && errno != EEXIST) break;
+    struct stat st;
+    if (fd >= 0 && (flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0 ||
+                    !same_file(temp, st))) {
+      close(fd);  // taken for a leftover before it was locked
+      fd = -1;
+      errno = EEXIST;
+    }
   }
   if (fd < 0) {
     *error = reason(temp, errno);
@@ -153,18 +216,10 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     return fail(ENOSPC);
   if (!write_all(fd, bytes)) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);
-  if (close(fd) != 0) {
-    int err = errno;
-    unlink(temp.c_str());
-    *error = reason(target, err);
-    return false;
-  }
-  if (rename(temp.c_str(), target.c_str()) != 0) {
-    int err = errno;
-    unlink(temp.c_str());
-    *error = reason(target, err);
-    return false;
-  }
+  // Renamed while still locked, so that no other save takes it for a
+  // leftover; its bytes are on the disk already.
+  if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+  close(fd);
   int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     fsync(dir_fd);

@@ -3,7 +3,9 @@
 // readers that run while the file is rewritten.
 #include "platform/kernel/profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -280,6 +282,47 @@ TEST_F(ProfileTest, UnwritableDirectoryFailsTheWriteAndLeavesNoTemporary) {
             0);
   EXPECT_EQ(slurp(ini()), "[s]\nk=1\n");
   EXPECT_EQ(win_entries(), std::vector<std::string>{"DAVUZOZO.INI"});
+}
+
+// A save that was killed left its new file beside the settings (shared
+// with the search program): the next save removes it. One that a live save
+// holds under its lock stays.
+TEST_F(ProfileTest, ASaveRemovesTheNewFilesOfKilledSaves) {
+  spit(ini(), "[s]\nk=1\n");
+  const std::string dead = win_ + "/.DAVUZOZO.INI.new-999999-0";
+  const std::string live = win_ + "/.DAVUZOZO.INI.new-999998-0";
+  const std::string other = win_ + "/.OTHER.INI.new-999999-0";
+  spit(dead, "[s]\nk=half");
+  spit(live, "[s]\nk=being written");
+  spit(other, "not this file's");
+  int holder = ::open(live.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  EXPECT_NE(WritePrivateProfileString("s", "k", "2", "DAVUZOZO.INI"), 0);
+  EXPECT_EQ(slurp(ini()), "[s]\nk=2\n");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(other));
+  ::close(holder);
+  EXPECT_NE(WritePrivateProfileString("s", "k", "3", "DAVUZOZO.INI"), 0);
+  EXPECT_FALSE(fs::exists(live));
+}
+
+// A file of millions of blank lines reads and writes like any other (one
+// pass over its bytes, nothing kept per line); one larger than any settings
+// file reads as defaults and is never rewritten.
+TEST_F(ProfileTest, HugeFilesCostTheirBytesAndAbsurdOnesAreLeftAlone) {
+  std::string blank(10 << 20, '\n');
+  spit(ini(), "[s]\nk=1\n" + blank + "[t]\nj=2\n");
+  EXPECT_EQ(get("t", "j", "none"), "2");
+  EXPECT_NE(WritePrivateProfileString("s", "new", "3", "DAVUZOZO.INI"), 0);
+  EXPECT_EQ(get("s", "new", "none"), "3");
+  EXPECT_EQ(slurp(ini()), "[s]\nk=1\nnew=3\n" + blank + "[t]\nj=2\n");
+  const std::string absurd = "[s]\nk=1\n" + std::string(40 << 20, '\n');
+  spit(ini(), absurd);
+  EXPECT_EQ(get("s", "k", "default"), "default");
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "2", "DAVUZOZO.INI"), 0);
+  EXPECT_EQ(slurp(ini()).size(), absurd.size());
 }
 
 // A reader in another thread reads a key at the start and one at the very

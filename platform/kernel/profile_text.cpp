@@ -2,6 +2,7 @@
 #include "platform/kernel/profile_text.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace w16::profile {
 namespace {
@@ -58,9 +59,14 @@ void classify(std::string_view text, Line& line, bool first) {
   }
 }
 
-std::vector<Line> split(std::string_view text) {
-  std::vector<Line> lines;
+// Calls visit(line) for each line of the file in turn, until it returns
+// false. One line is looked at a time: the cost of a file is its bytes,
+// never a record per line (a file of millions of blank lines costs no
+// more memory than its text).
+template <typename Visit>
+void for_each_line(std::string_view text, Visit visit) {
   std::size_t p = 0;
+  bool first = true;
   while (p < text.size()) {
     Line line;
     line.begin = p;
@@ -71,26 +77,27 @@ std::vector<Line> split(std::string_view text) {
       line.end = nl + 1;
       line.content_end = nl > p && text[nl - 1] == '\r' ? nl - 1 : nl;
     }
-    classify(text, line, lines.empty());
-    lines.push_back(line);
+    classify(text, line, first);
+    first = false;
+    if (!visit(line)) return;
     p = line.end;
   }
-  return lines;
 }
 
 // Calls visit(line) for every key line of the sections named `section`.
 template <typename Visit>
-void for_each_key(const std::vector<Line>& lines, std::string_view section,
+void for_each_key(std::string_view text, std::string_view section,
                   Visit visit) {
   section = trim(section, false);
   bool inside = false;
-  for (const Line& line : lines) {
+  for_each_line(text, [&](const Line& line) {
     if (line.kind == Kind::kSection) {
       inside = same_name(line.name, section);
     } else if (inside && line.kind == Kind::kKey) {
-      if (!visit(line)) return;
+      return visit(line);
     }
-  }
+    return true;
+  });
 }
 
 }  // namespace
@@ -108,7 +115,7 @@ std::optional<std::string> lookup(std::string_view text,
                                   std::string_view key) {
   key = trim(key, false);
   std::optional<std::string> found;
-  for_each_key(split(text), section, [&](const Line& line) {
+  for_each_key(text, section, [&](const Line& line) {
     if (!same_name(line.name, key)) return true;
     found.emplace(
         text.substr(line.value_begin, line.value_end - line.value_begin));
@@ -120,7 +127,7 @@ std::optional<std::string> lookup(std::string_view text,
 std::vector<std::pair<std::string, std::string>> section_entries(
     std::string_view text, std::string_view section) {
   std::vector<std::pair<std::string, std::string>> entries;
-  for_each_key(split(text), section, [&](const Line& line) {
+  for_each_key(text, section, [&](const Line& line) {
     entries.emplace_back(
         std::string(line.name),
         std::string(
@@ -157,7 +164,6 @@ std::string_view line_end_of(std::string_view text) {
 
 std::string set_value(std::string_view text, std::string_view section,
                       std::string_view key, std::string_view value) {
-  const std::vector<Line> lines = split(text);
   section = trim(section, false);
   key = trim(key, false);
   value = trim(value, false);
@@ -165,32 +171,29 @@ std::string set_value(std::string_view text, std::string_view section,
   std::string out;
   out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
 
-  // The key's own line, wherever it first appears.
-  const Line* existing = nullptr;
-  for_each_key(lines, section, [&](const Line& line) {
-    if (!same_name(line.name, key)) return true;
-    existing = &line;
-    return false;
+  // One pass finds the key's own line, wherever it first appears in a
+  // section of that name; the line after which a new key would go (the
+  // last key line of the first section of that name, or its header); and
+  // the file's last line.
+  std::optional<Line> existing, anchor, last;
+  bool inside = false, first_section_done = false;
+  for_each_line(text, [&](const Line& line) {
+    last = line;
+    if (line.kind == Kind::kSection) {
+      if (inside) first_section_done = anchor.has_value();
+      inside = same_name(line.name, section);
+      if (inside && !first_section_done && !anchor) anchor = line;
+    } else if (inside && line.kind == Kind::kKey) {
+      if (!first_section_done) anchor = line;
+      if (!existing && same_name(line.name, key)) existing = line;
+    }
+    return true;
   });
   if (existing) {
     out.append(text.substr(0, existing->value_begin));
     out.append(value);
     out.append(text.substr(existing->value_end));
     return out;
-  }
-
-  // Else the line after which a new key goes: the last key line of the
-  // first section of that name, or its header.
-  const Line* anchor = nullptr;
-  bool inside = false;
-  for (const Line& line : lines) {
-    if (line.kind == Kind::kSection) {
-      if (inside) break;
-      inside = same_name(line.name, section);
-      if (inside) anchor = &line;
-    } else if (inside && line.kind == Kind::kKey) {
-      anchor = &line;
-    }
   }
   if (anchor) {
     out.append(text.substr(0, anchor->end));
@@ -201,10 +204,9 @@ std::string set_value(std::string_view text, std::string_view section,
   }
 
   out.append(text);
-  if (!lines.empty()) {
-    const Line& last = lines.back();
-    if (last.end == last.content_end) out.append(eol);
-    if (last.kind != Kind::kBlank) out.append(eol);
+  if (last) {
+    if (last->end == last->content_end) out.append(eol);
+    if (last->kind != Kind::kBlank) out.append(eol);
   }
   out.append("[").append(section).append("]").append(eol);
   out.append(key).append("=").append(value).append(eol);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/host/printable.h"
+
 namespace w16 {
 
 namespace {
@@ -54,14 +56,15 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>* events,
     };
     ScriptEvent e{};
     e.line = line;
-    e.source = verb + (arg.empty() ? "" : " " + arg);
-    if (arg.empty()) return fail(verb + ": missing argument");
-    if (!extra.empty()) return fail(e.source + ": unexpected '" + extra + "'");
+    // Quoted by messages: made printable once, here.
+    e.source = printable(verb + (arg.empty() ? "" : " " + arg));
+    if (arg.empty()) return fail(printable(verb) + ": missing argument");
+    if (!extra.empty()) return fail(e.source + ": unexpected '" + printable(extra) + "'");
     if (verb == "click" || verb == "wait") {
       e.kind =
           verb == "click" ? ScriptEvent::Kind::Click : ScriptEvent::Kind::Wait;
       if (!parse_number(arg, &e.number)) {
-        return fail(verb + ": bad number '" + arg + "'");
+        return fail(verb + ": bad number '" + printable(arg) + "'");
       }
     } else if (verb == "key") {
       e.kind = ScriptEvent::Kind::Key;
@@ -73,14 +76,14 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>* events,
           found = true;
         }
       }
-      if (!found) return fail("key: unknown key '" + arg + "'");
+      if (!found) return fail("key: unknown key '" + printable(arg) + "'");
     } else if (verb == "close" || verb == "minimize" || verb == "restore") {
       e.kind = verb == "close"      ? ScriptEvent::Kind::Close
                : verb == "minimize" ? ScriptEvent::Kind::Minimize
                                     : ScriptEvent::Kind::Restore;
       e.name = arg;
     } else {
-      return fail("unknown event '" + verb + "'");
+      return fail("unknown event '" + printable(verb) + "'");
     }
     events->push_back(e);
   }

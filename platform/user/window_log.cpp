@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/host/printable.h"
 #include "platform/user/user.h"
 
 namespace w16 {
@@ -90,7 +91,10 @@ bool open_window_log(const std::string& path, std::string* error) {
   if (path.empty()) return true;
   log.file = std::fopen(path.c_str(), "w");
   if (!log.file) {
-    if (error) *error = "cannot open log " + path + ": " + std::strerror(errno);
+    if (error) {
+      *error = "cannot open log " + printable(path, kQuotedInput, true) +
+               ": " + std::strerror(errno);
+    }
     return false;
   }
   return true;

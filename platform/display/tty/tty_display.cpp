@@ -38,6 +38,7 @@
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
+#include "platform/host/printable.h"
 
 namespace w16 {
 
@@ -162,7 +163,7 @@ bool TtyDisplay::start_curses(const std::string& term, std::string* error) {
   // Dialogs need a cursor that can be placed: a terminal type that is
   // unknown, or that cannot (dumb), is refused before anything is drawn.
   // ncurses reads TERM itself; `term` names it in the messages.
-  std::string type = "'" + term + "'";
+  std::string type = "'" + printable(term) + "'";
   const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
   if (!term_) {

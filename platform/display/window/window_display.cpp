@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/display/common/display_module.h"
 #include "platform/display/common/input_events.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_screen.h"
@@ -382,8 +383,6 @@ void WindowDisplay::restore() {
 }
 
 }  // namespace
-
-bool window_wanted(const DisplayEnvironment& env) { return env.desktop; }
 
 std::string screenshot_name(const std::string& pattern, int number) {
   std::size_t at = pattern.find('%');

@@ -28,10 +28,6 @@
 
 namespace w16 {
 
-// The default when no terminal is attached and a desktop is there ($DISPLAY
-// or $WAYLAND_DISPLAY; the display table asks the terminal display first).
-bool window_wanted(const DisplayEnvironment& env);
-
 // Opens the window display. nullptr with *error (one line) when it cannot:
 // no fonts, no desktop, or SDL fails. Only one may be open at a time.
 std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,

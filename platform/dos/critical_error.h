@@ -1,0 +1,33 @@
+// critical_error.h: the DOS critical error of a directory that cannot be
+// read whole. DOS hands such an error to its critical-error handler
+// (Abort, Retry, Fail); this platform answers Abort for the program: a
+// walk that went on would write a catalog with part of a drive missing
+// and report it finished. So the program ends as a failed catalog write
+// ends it: the message on standard output, where its own fatal write
+// message goes, and exit status 1. Nothing is installed, so the previous
+// catalog stays.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace w16::dosfs {
+
+// Whether an error met while a directory is read or entered loses part
+// of the drive: everything but "not there" (ENOENT, ENOTDIR, ELOOP: gone
+// or changed since it was listed) and "not allowed" (EACCES, EPERM),
+// which a walk passes over as it always has.
+bool loses_entries(int err);
+
+// Reports the error `err` met at `entry` ("" for the directory itself) of
+// the directory `host_path` and ends the program with status 1.
+void directory_read_failed(const std::string& host_path,
+                           const std::string& entry, int err);
+
+// For tests: `handler` gets the message instead, and the call that met the
+// error then fails as for a directory that cannot be read (nullptr:
+// the platform's own handling again).
+void set_critical_error_handler(
+    std::function<void(const std::string& message)> handler);
+
+}  // namespace w16::dosfs

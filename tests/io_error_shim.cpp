@@ -1,0 +1,80 @@
+// io_error_shim.cpp: a library that tests preload into the program
+// (LD_PRELOAD) to make the host calls that read a tree fail with EIO, as a
+// failing disk does, for one name:
+//   IO_ERROR_SHIM_LIST=NAME  reading the entries (getdents64) of a
+//                            directory whose last component is NAME
+//   IO_ERROR_SHIM_STAT=NAME  looking at an entry named NAME (fstatat)
+//   IO_ERROR_SHIM_OPEN=NAME  opening the directory NAME (openat)
+// Every thread of the program meets the same failures.
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool last_component_is(const char* path, const char* variable) {
+  const char* name = std::getenv(variable);
+  if (name == nullptr || *name == 0 || path == nullptr) return false;
+  const char* slash = std::strrchr(path, '/');
+  return std::strcmp(slash ? slash + 1 : path, name) == 0;
+}
+
+template <typename F>
+F next(const char* symbol) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t getdents64(int fd, void* buffer, size_t length) noexcept {
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n > 0) {
+    path[n] = 0;
+    if (last_component_is(path, "IO_ERROR_SHIM_LIST")) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  static auto real = next<ssize_t (*)(int, void*, size_t)>("getdents64");
+  return real(fd, buffer, length);
+}
+
+int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
+  if (last_component_is(name, "IO_ERROR_SHIM_STAT")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real =
+      next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  return real(fd, name, st, flags);
+}
+
+int openat(int fd, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = va_arg(args, mode_t);
+    va_end(args);
+  }
+  if ((flags & O_DIRECTORY) && last_component_is(name, "IO_ERROR_SHIM_OPEN")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+  return real(fd, name, flags, mode);
+}
+
+}  // extern "C"
