@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates a benchmark tree for the walk.
 
-Two shapes:
+Three shapes:
   shallow  FILES files spread evenly over DIRS directories: 20 top
            directories, every other directory one level below one of them
            (every directory one or two levels down); a mix of 8.3 names and
@@ -10,6 +10,9 @@ Two shapes:
            down, about 15 entries a directory (files and subdirectories),
            about 10 % of the names long or lower case, the rest 8.3 upper
            case.
+  wide     FILES files in one directory, ROOT/big (DIRS is not used): nine
+           names in ten of the form file000001.dat, the tenth a long name
+           with spaces.
 
 File sizes are small (0 to 96 bytes). An existing ROOT whose stamp file
 matches the shape and the counts is kept as it is; one that does not match
@@ -91,10 +94,19 @@ def deep(root, files, dirs):
     return len(levels) - 1
 
 
+def wide(root, files):
+    big = os.path.join(root, "big")
+    os.makedirs(big, exist_ok=True)
+    for i in range(files):
+        name = "file%06d.dat" % i if i % 10 else "Long name %d.text" % i
+        with open(os.path.join(big, name), "wb") as f:
+            f.write(b"x" * (i % 97))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("root", help="where the tree is made")
-    parser.add_argument("--shape", choices=["shallow", "deep"],
+    parser.add_argument("--shape", choices=["shallow", "deep", "wide"],
                         default="shallow", help="shape of the tree "
                         "(default shallow)")
     parser.add_argument("--files", type=int, default=300000,
@@ -115,8 +127,10 @@ def main():
     os.makedirs(args.root, exist_ok=True)
     if args.shape == "shallow":
         shallow(args.root, args.files, args.dirs)
-    else:
+    elif args.shape == "deep":
         deep(args.root, args.files, args.dirs)
+    else:
+        wide(args.root, args.files)
     open(stamp, "w").close()
     return 0
 

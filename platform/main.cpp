@@ -15,6 +15,7 @@
 // The environment is read here, once, and handed down: no other file of
 // the platform calls getenv. The process ends through one exit sequence
 // (end_process), whether WinMain returns or the program calls exit.
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +312,12 @@ void end_process() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Large blocks (a huge directory's listing, its table of aliases taken,
+  // the catalog's table of names) are mapped and given back whole when
+  // freed. Left to itself, malloc raises this threshold each time such a
+  // block is freed, and the next large ones come from the heap, whose
+  // freed room stays resident: 6 MB more at a directory of a million files.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   Options o = parse_options(argc, argv);
   const Environment env = read_environment();
   if (env.read_ahead) w16::dosfs::set_read_ahead_workers(*env.read_ahead);
@@ -393,5 +400,7 @@ int main(int argc, char** argv) {
   std::atexit(end_process);
 
   INT16 status = WinMain(1, previous ? 1 : 0, "", 1);
-  return status;
+  // A session that the host ended by losing its desktop ends with 2 even
+  // when the program itself ends well.
+  return std::max<int>(status, w16::session_end_status());
 }

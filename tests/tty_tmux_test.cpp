@@ -209,7 +209,8 @@ class TtyTmuxTest : public ::testing::Test {
   // and after and its exit status written when it ends. Unless
   // `expect_dialog` is false (its standard error then goes to the file
   // "err"), waits for the drive dialog.
-  void start(const std::string& env = "", bool expect_dialog = true) {
+  void start(const std::string& env = "", bool expect_dialog = true,
+             bool gated = false) {
     std::string d = dir_.path();
     std::string program = std::string(VURUREDU_BINARY) +
                           " --display tty --drive C=" + shell_quote(tree_) +
@@ -219,12 +220,19 @@ class TtyTmuxTest : public ::testing::Test {
     std::string command =
         "cd " + shell_quote(d) +
         " && trap 'true' INT && ulimit -c 0 && stty -g > before && " +
+        (gated ? "until [ -e go ]; do sleep 0.01; done && " : "") +
         "env LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " " + env + " sh -c " +
         shell_quote("echo $$ > pid; exec " + program +
                     (expect_dialog ? "" : " 2> err")) +
         "; echo $? > status.new; " +
         "stty -g > after; mv status.new status; sleep 600";
     tmux_->start("sh -c " + shell_quote(command));
+    if (gated) {
+      // What the program writes to the terminal, from its first byte.
+      tmux_->tmux("pipe-pane -t 0 " +
+                  shell_quote("cat > " + shell_quote(d + "/terminal")));
+      whole_program::write_file(dir_ / "go", "");
+    }
     if (!expect_dialog) return;
     ASSERT_TRUE(wait_for([&] { return tmux_->shows("RiVizer for Windows"); }))
         << tmux_->screen_text();
@@ -276,13 +284,13 @@ class TtyTmuxTest : public ::testing::Test {
         << tmux_->screen_text();
   }
   // The text of the field after `label` on its row: past the label, any
-  // frame lines and blanks, up to the next frame line (or window border).
+  // edges and blanks, up to the next edge (or window border).
   std::string field_after(const std::string& label) {
     for (const std::string& row : tmux_->screen()) {
       std::size_t at = row.find(label);
       if (at == std::string::npos) continue;
       std::string rest = row.substr(at + label.size());
-      for (const char* line : {"│", "║", "|"}) {
+      for (const char* line : {"│", "║", "|", "▕", "▏"}) {
         for (std::size_t p; (p = rest.find(line)) != std::string::npos;) {
           rest.replace(p, std::strlen(line), "\x01");
         }
@@ -553,27 +561,233 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   }
 }
 
-TEST_F(TtyTmuxTest, FramesShowRoundTheControls) {
-  start();
-  // C's box, framed, with the frame of D's box below joined to it.
-  // The frames come with the 3-D look, drawn after the controls: wait for
-  // the whole picture rather than take the first screen.
-  int x, y;
-  ASSERT_NE(find_box("C", &x, &y), "?");
-  ASSERT_GT(y, 0);
-  auto framed = [&] {
+// The colours and boldness of every cell of a screen captured with its
+// SGR sequences (capture-pane -e), as far as tells cells apart.
+struct Pen {
+  int fg = -1, bg = -1;  // -1: the terminal's own
+  bool bold = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+std::vector<std::vector<Pen>> pens_of(const std::string& screen) {
+  std::vector<std::vector<Pen>> rows(1);
+  Pen pen;
+  for (std::size_t i = 0; i < screen.size();) {
+    unsigned char c = screen[i];
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+    } else if (c == 0x1b && i + 1 < screen.size() && screen[i + 1] == '[') {
+      std::size_t end = screen.find_first_not_of("0123456789;", i + 2);
+      if (end == std::string::npos) break;
+      if (screen[end] == 'm') {
+        std::string params = screen.substr(i + 2, end - i - 2);
+        std::vector<int> ns;
+        for (std::size_t p = 0; p <= params.size();) {
+          std::size_t semi = params.find(';', p);
+          if (semi == std::string::npos) semi = params.size();
+          ns.push_back(semi > p ? std::stoi(params.substr(p, semi - p)) : 0);
+          p = semi + 1;
+        }
+        for (int n : ns) {
+          if (n == 0) pen = Pen{};
+          if (n == 1) pen.bold = true;
+          if (n == 22) pen.bold = false;
+          if (n == 7) pen.reverse = true;
+          if (n >= 30 && n <= 37) pen.fg = n - 30;
+          if (n >= 90 && n <= 97) pen.fg = n - 90 + 8;
+          if (n == 39) pen.fg = -1;
+          if (n >= 40 && n <= 47) pen.bg = n - 40;
+          if (n >= 100 && n <= 107) pen.bg = n - 100 + 8;
+          if (n == 49) pen.bg = -1;
+        }
+      }
+      i = end + 1;
+    } else {
+      if ((c & 0xC0) != 0x80) rows.back().push_back(pen);
+      ++i;
+    }
+  }
+  return rows;
+}
+
+// How a dialog reads in each look: every control sunk in its own light
+// and dark edge, never boxed into a grid with its neighbours; a push
+// button drawn once; greyed boxes and the focus told apart on the
+// 8-colour console as anywhere else.
+TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
+  struct Case {
+    const char* env;
+    const char* sides;  // C's box between its edges
+    const char* top;    // the edge above it
+  } cases[] = {{"", "▕[X] C▏", "▁▁▁▁▁"},
+               {"NO_COLOR=1", "│[X] C│", "─────"},
+               {"TERM=linux", "│[X] C│", "─────"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(dir_.path(),
+                                   "tmux-" + std::to_string(n++));
+    start(c.env);
+    int x, y;
+    ASSERT_NE(find_box("C", &x, &y), "?");
     std::vector<std::string> rows = tmux_->screen();
-    return y + 1 < int(rows.size()) &&
-           rows[y].find("│[X] C│") != std::string::npos &&
-           rows[y - 1].find("┌─────┐") != std::string::npos &&
-           rows[y + 1].find("├─────┤") != std::string::npos;
-  };
-  EXPECT_TRUE(wait_for(framed)) << tmux_->screen_text();
+    ASSERT_GT(y, 0);
+    EXPECT_NE(rows[y].find(c.sides), std::string::npos) << rows[y];
+    EXPECT_NE(rows[y - 1].find(c.top), std::string::npos) << rows[y - 1];
+    std::string all = tmux_->screen_text();
+    for (const char* joint : {"┌", "┐", "└", "┘", "├", "┤", "┬", "┴", "┼", "+"})
+      EXPECT_EQ(all.find(joint), std::string::npos) << joint << "\n" << all;
+    // The button is its brackets alone: no edge beside or round it.
+    int ok_x, ok_y;
+    ASSERT_TRUE(tmux_->find("[     Ok     ]", &ok_x, &ok_y)) << all;
+    auto cell = [&](int cx, int cy) {
+      const std::string& row = rows[cy];
+      std::size_t at = 0;
+      for (int k = 0; k < cx && at < row.size(); ++k)
+        do ++at;
+        while (at < row.size() && (row[at] & 0xC0) == 0x80);
+      std::size_t end = at + 1;
+      while (end < row.size() && (row[end] & 0xC0) == 0x80) ++end;
+      return at < row.size() ? row.substr(at, end - at) : std::string(" ");
+    };
+    EXPECT_EQ(cell(ok_x - 1, ok_y), " ");
+    EXPECT_EQ(cell(ok_x + 14, ok_y), " ");
+    for (int k = 0; k < 14; ++k) {
+      EXPECT_EQ(cell(ok_x + k, ok_y - 1), " ") << k;
+      EXPECT_EQ(cell(ok_x + k, ok_y + 1), " ") << k;
+    }
+    if (std::string(c.env) == "TERM=linux") {
+      // Eight colours: greyed E apart from D (ticked, not focused), the
+      // focus on C apart from the desktop.
+      std::vector<std::vector<Pen>> pens = pens_of(tmux_->screen_sgr());
+      int ex, ey, dx, dy;
+      ASSERT_NE(find_box("E", &ex, &ey), "?");
+      ASSERT_NE(find_box("D", &dx, &dy), "?");
+      EXPECT_FALSE(pens[ey][ex + 1] == pens[dy][dx + 1]);
+      EXPECT_NE(pens[y][x + 1].bg, pens[0][0].bg);
+      EXPECT_NE(pens[y][x + 1].bg, pens[dy][dx + 1].bg);
+    }
+    tmux_->keys("Escape");
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  }
+}
+
+// Every change reaches the terminal as one frame (the program marks each
+// as synchronised output): replayed frame by frame, no frame shows a
+// window blank, without its edges or half drawn, so each dialog opens in
+// one refresh.
+TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    int status = -1;
+    run(std::string(candidate) + " -c 'import pyte' >/dev/null 2>&1", &status);
+    if (status == 0) {
+      python = candidate;
+      break;
+    }
+  }
+  if (python.empty()) GTEST_SKIP() << "python3-pyte is not installed";
+  start("", true, /*gated=*/true);
   tmux_->keys("Enter");
   wait_for_progress();
-  EXPECT_TRUE(wait_for([&] { return tmux_->shows("│Total Files│"); }))
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("files processed"); }))
       << tmux_->screen_text();
+  tmux_->keys("Enter");
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  // The program gave the terminal back (mouse reports off) at its end.
+  ASSERT_TRUE(wait_for([&] {
+    return whole_program::read_file(dir_ / "terminal").find("\033[?1000l") !=
+           std::string::npos;
+  }));
+  std::string replay = run(python + " " + VURUREDU_SOURCE_DIR +
+                           "/tests/terminal_frames.py " +
+                           shell_quote(dir_ / "terminal") + " 100 30");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < replay.size();) {
+    std::size_t end = replay.find('\n', at);
+    if (end == std::string::npos) end = replay.size();
+    lines.push_back(replay.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "outside 0");
+  int frames = 0, progress_frames = 0, notice_frames = 0;
+  char desktop = 0;
+  for (std::size_t f = 0; f + 60 < lines.size(); f += 61) {
+    ASSERT_EQ(lines[f].rfind("frame ", 0), 0u) << lines[f];
+    ++frames;
+    std::vector<std::u32string> text;
+    std::vector<std::string> bg(lines.begin() + f + 31,
+                                lines.begin() + f + 61);
+    for (int r = 0; r < 30; ++r) {
+      std::u32string row;
+      const std::string& line = lines[f + 1 + r];
+      for (std::size_t i = 0; i < line.size();) {
+        unsigned char c = line[i];
+        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t code = n == 1 ? c : c & (0x3F >> (n - 1));
+        for (int k = 1; k < n && i + k < line.size(); ++k)
+          code = (code << 6) | (line[i + k] & 0x3F);
+        row.push_back(code);
+        i += n;
+      }
+      row.resize(100, U' ');
+      text.push_back(row);
+    }
+    if (!desktop) desktop = bg[29][0];
+    std::string shot;
+    for (int r = 0; r < 30; ++r)
+      shot += lines[f + 1 + r] + "\n";
+    // The windows: boxes from their top-left corners.
+    std::vector<bool> inside(100 * 30, false);
+    for (int r = 0; r < 30; ++r)
+      for (int x = 0; x < 100; ++x) {
+        if (text[r][x] != U'╔') continue;
+        int right = x + 1, bottom = r + 1;
+        while (right < 100 && text[r][right] == U'═') ++right;
+        while (bottom < 30 && text[bottom][x] != U'╚') ++bottom;
+        ASSERT_LT(right, 100) << shot;
+        ASSERT_LT(bottom, 30) << shot;
+        std::string box;
+        for (int k = r; k <= bottom; ++k) {
+          std::u32string part = text[k].substr(x, right - x + 1);
+          for (char32_t ch : part) {
+            if (ch < 0x80) box.push_back(static_cast<char>(ch));
+            else if (ch == U'▕') box += "<";
+            else if (ch == U'▏') box += ">";
+            else box += "#";
+          }
+          box += "\n";
+          for (int c = x; c <= right; ++c) inside[k * 100 + c] = true;
+        }
+        // Each window whole: its texts and its controls' edges.
+        if (box.find("RiVizer for Windows") != std::string::npos) {
+          EXPECT_NE(box.find("] C>"), std::string::npos) << shot;
+        } else if (box.find("Total Files") != std::string::npos) {
+          ++progress_frames;
+          for (const char* part : {"<Total Files>", "<Arc File  -->>",
+                                   "<Total Arcs>", "[ Cancel ]"})
+            EXPECT_NE(box.find(part), std::string::npos) << part << "\n"
+                                                         << shot;
+        } else if (box.find("files processed") != std::string::npos) {
+          ++notice_frames;
+          EXPECT_NE(box.find("< RiVizer finished"), std::string::npos) << shot;
+        } else {
+          ADD_FAILURE() << "a window without its texts\n" << shot;
+        }
+      }
+    // Outside the windows: the desktop, nothing else.
+    for (int r = 0; r < 30; ++r)
+      for (int x = 0; x < 100; ++x)
+        if (!inside[r * 100 + x]) {
+          ASSERT_EQ(bg[r][x], desktop) << "at " << x << "," << r << "\n"
+                                       << shot;
+        }
+  }
+  EXPECT_GT(progress_frames, 0);
+  EXPECT_GT(notice_frames, 0);
+  EXPECT_GT(frames, 2);
 }
 
 TEST_F(TtyTmuxTest, SecondCopyShowsTheExclamationIconBesideItsMessage) {
@@ -615,19 +829,37 @@ TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
   expect_terminal_sane();
 }
 
-TEST_F(TtyTmuxTest, ResizedTerminalIsDrawnAgainCutOrWhole) {
+TEST_F(TtyTmuxTest, TooSmallATerminalNamesTheSizeItNeedsUntilResized) {
   start();
-  // Narrower than the dialog: it is cut at the edge, the program goes on.
-  tmux_->tmux("resize-window -t 0 -x 40 -y 12");
-  ASSERT_TRUE(wait_for([&] {
-    std::vector<std::string> rows = tmux_->screen();
-    return rows.size() == 12 && tmux_->shows("Drives") &&
-           !tmux_->shows("Save Settings");
-  })) << tmux_->screen_text();
+  // Smaller than the dialog, even without its edges: no cut dialog, but
+  // the size it needs; the program goes on.
+  for (const auto& [w, h] : {std::pair{60, 20}, std::pair{40, 12}}) {
+    tmux_->tmux("resize-window -t 0 -x " + std::to_string(w) + " -y " +
+                std::to_string(h));
+    // The words, wrapped to the width: one blank between each.
+    auto words = [&] {
+      std::string out;
+      for (char ch : tmux_->screen_text()) {
+        bool blank = ch == ' ' || ch == '\n';
+        if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : ch;
+      }
+      return out;
+    };
+    const std::string says = "the terminal is " + std::to_string(w) + " x " +
+                             std::to_string(h) + ".";
+    ASSERT_TRUE(wait_for([&] {
+      return tmux_->screen().size() == std::size_t(h) &&
+             words().find(says) != std::string::npos;
+    })) << tmux_->screen_text();
+    EXPECT_NE(words().find("The dialog needs at least "), std::string::npos);
+    EXPECT_FALSE(tmux_->shows("Drives")) << tmux_->screen_text();
+  }
   tmux_->tmux("resize-window -t 0 -x 100 -y 30");
   ASSERT_TRUE(wait_for([&] {
     return tmux_->shows("[Reset Drives]") && tmux_->shows("[▼]");
   })) << tmux_->screen_text();
+  EXPECT_FALSE(tmux_->shows("needs at least"));
+  EXPECT_FALSE(tmux_->shows("terminal is"));
   tmux_->keys("Escape");
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 0);

@@ -2,12 +2,20 @@
 // drive dialog, of the progress dialog during a run and of the finish
 // notice, as W16_SCREENSHOT writes them, against reference pictures; and
 // the catalog of a run in a window, against that of a headless run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/archive_bytes.h"
@@ -18,9 +26,12 @@
 #include <zlib.h>
 
 #include "platform/display/window/font.h"
+#include "platform/display/window/look.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_display.h"
 #endif
+
+extern char** environ;
 
 namespace whole_program {
 namespace {
@@ -236,6 +247,275 @@ TEST_F(WindowDisplayTest, TheRefusalOfASecondCopyShowsTheExclamationIcon) {
     shown = yellow > 400 && ink_right > 10;
   }
   EXPECT_TRUE(shown);
+}
+
+// ---- The desktop window as a user and a window manager handle it ----------
+
+// An X server of the test's own (Xvfb on a free display number), and x_poke
+// beside the program to press keys in the desktop window, close, destroy
+// or resize it.
+class XServer {
+ public:
+  explicit XServer(const std::string& xvfb) {
+    // Close-on-exec: no other child (a program run on another thread) may
+    // hold the pipe open after the server is gone.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {xvfb,       "-displayfd", "3",
+                                      "-screen",  "0",          "1400x1000x24",
+                                      "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) !=
+        0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    // The server writes its number once it takes connections.
+    std::string number;
+    char c;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (pid_ > 0 && poll(&ready, 1, 60 * 1000) == 1 &&
+           read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  // Ends the server, as a desktop that goes away does.
+  void end() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+std::string x_poke_path() {
+  std::string program = VURUREDU_BINARY;
+  return program.substr(0, program.rfind('/')) + "/x_poke";
+}
+
+class DesktopWindowTest : public WindowDisplayTest {
+ protected:
+  void SetUp() override {
+    WindowDisplayTest::SetUp();
+    if (IsSkipped()) return;
+    std::string xvfb = find_program("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (access(x_poke_path().c_str(), X_OK) != 0)
+      GTEST_SKIP() << "built without X11: no x_poke";
+    x_ = std::make_unique<XServer>(xvfb);
+    ASSERT_FALSE(x_->display().empty()) << "Xvfb did not start";
+  }
+  void TearDown() override {
+    if (runner_.joinable()) runner_.join();
+  }
+
+  // Starts `program` in a window on the test's X server, its frames into
+  // `shots`; result() waits for its end.
+  void start(Program program, const std::string& script,
+             const std::string& shots) {
+    program.env["DISPLAY"] = x_->display();
+    program.env["SDL_VIDEODRIVER"] = "x11";
+    program.env["W16_SCREENSHOT"] = shots + "/frame-%05d.png";
+    shots_ = shots;
+    make_dirs(shots);
+    runner_ = std::thread([this, program, script] {
+      result_ = program.run(script, {"--display", "window"});
+    });
+    ASSERT_EQ(poke({"wait"}), 0) << "the desktop window did not appear";
+  }
+  RunResult result() {
+    if (runner_.joinable()) runner_.join();
+    return result_;
+  }
+
+  int poke(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {x_poke_path()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = {"DISPLAY=" + x_->display()};
+    std::vector<char*> envp = {env[0].data(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(),
+                    envp.data()) != 0)
+      return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The newest frame after frame `after` that satisfies `ok`, waited for
+  // (a minute at most, which a sound run never needs); its number, or 0.
+  int wait_frame(int after, const std::function<bool(const w16::Pixmap&)>& ok) {
+    for (int round = 0; round < 6000; ++round) {
+      int newest = after;
+      while (file_exists(w16::screenshot_name(shots_ + "/frame-%05d.png",
+                                              newest + 1)))
+        ++newest;
+      for (int i = newest; i > after; --i) {
+        w16::Pixmap p;
+        std::string error;
+        std::string bytes =
+            read_file(w16::screenshot_name(shots_ + "/frame-%05d.png", i));
+        if (!w16::read_png(bytes, &p, &error)) continue;  // being written
+        if (ok(p)) return i;
+        break;  // the newest whole frame is not it yet
+      }
+      usleep(10 * 1000);
+    }
+    return 0;
+  }
+
+  std::unique_ptr<XServer> x_;
+  std::thread runner_;
+  RunResult result_;
+  std::string shots_;
+};
+
+// The drive dialog on the 640x480 desktop: its caption bar is active
+// (navy) left of its title; minimised, the desktop shows there and the
+// icon stands at the bottom left.
+bool drive_dialog_up(const w16::Pixmap& p) {
+  return p.width() == 640 && p.at(140, 135) == w16::look::kActiveCaption;
+}
+bool drive_dialog_iconic(const w16::Pixmap& p) {
+  if (p.width() != 640 || p.at(140, 135) != w16::look::kDesktop) return false;
+  for (int y = 420; y < 460; ++y)
+    for (int x = 20; x < 56; ++x)
+      if (p.at(x, y) != w16::look::kDesktop) return true;
+  return false;
+}
+
+// 20 archives that are no archives: each stops the run for its timed
+// notice, so the run lasts half a minute unless something ends it.
+Program slow_run_fixture(const TempDir& dir, Program program) {
+  for (int i = 0; i < 20; ++i)
+    write_file(dir / ("c/BAD" + std::to_string(i) + ".ZIP"),
+               "PK\x03\x04 not an archive");
+  write_file(dir / "d/NEBRO.DAT", "(Dir)C:\\OLD\n");
+  return program;
+}
+
+TEST_F(DesktopWindowTest, ClosingTheDesktopWindowDuringARunKeepsTheCatalog) {
+  TempDir dir;
+  Program program = slow_run_fixture(dir, fixture(dir));
+  start(program, "click 1\n", dir / "shots");
+  // The run is under way once its temporary catalog is there.
+  for (int i = 0; i < 6000 && !file_exists(dir / "d/XWTEMP.TMP"); ++i)
+    usleep(10 * 1000);
+  ASSERT_TRUE(file_exists(dir / "d/XWTEMP.TMP"));
+  ASSERT_EQ(poke({"close"}), 0);
+  RunResult r = result();
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(read_file(dir / "d/NEBRO.DAT"), "(Dir)C:\\OLD\n");
+  EXPECT_FALSE(file_exists(dir / "d/XWTEMP.TMP"));
+  EXPECT_TRUE(log_has(r.log, "User Aborted - Previous NEBRO.DAT retained"));
+  // Not all twenty notices came: the run stopped where it was.
+  int notices = 0;
+  for (const std::string& line : r.log)
+    notices += line.find("has invalid format") != std::string::npos;
+  EXPECT_LT(notices, 20);
+}
+
+TEST_F(DesktopWindowTest, AWindowLostFromOutsideEndsWithOneLineAndStatusTwo) {
+  for (const char* how : {"destroy", "end the server"}) {
+    SCOPED_TRACE(how);
+    TempDir dir;
+    if (std::string(how) != "destroy") {
+      // A server of its own for this case, which ends it.
+      x_ = std::make_unique<XServer>(find_program("Xvfb"));
+      ASSERT_FALSE(x_->display().empty());
+    }
+    Program program = slow_run_fixture(dir, fixture(dir));
+    start(program, "click 1\n", dir / "shots");
+    for (int i = 0; i < 6000 && !file_exists(dir / "d/XWTEMP.TMP"); ++i)
+      usleep(10 * 1000);
+    ASSERT_TRUE(file_exists(dir / "d/XWTEMP.TMP"));
+    if (std::string(how) == "destroy")
+      ASSERT_EQ(poke({"destroy"}), 0);
+    else
+      x_->end();
+    RunResult r = result();
+    EXPECT_EQ(r.exit_status, 2);
+    // One line, and none of Xlib's own.
+    EXPECT_EQ(r.err.find("vururedu: the desktop window is lost ("), 0u)
+        << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.find("BadWindow"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "d/NEBRO.DAT"), "(Dir)C:\\OLD\n");
+    // The run was stopped as Cancel stops it. (A server that ends while
+    // the program itself pushes a frame to it ends the program at once,
+    // the temporary catalog left, so that case is not held to it.)
+    if (std::string(how) == "destroy") {
+      EXPECT_FALSE(file_exists(dir / "d/XWTEMP.TMP"));
+    }
+  }
+}
+
+TEST_F(DesktopWindowTest, TheMinimiseKeyOrEnterBringsTheIconBack) {
+  TempDir dir;
+  start(fixture(dir), "", dir / "shots");
+  int frame = wait_frame(0, drive_dialog_up);
+  ASSERT_GT(frame, 0);
+  // F9 then F9, F9 then Enter, Alt+M then Enter.
+  const std::vector<std::vector<std::string>> hide = {
+      {"key", "F9"}, {"key", "F9"}, {"key", "m", "alt"}};
+  const std::vector<std::vector<std::string>> back = {
+      {"key", "F9"}, {"key", "Return"}, {"key", "Return"}};
+  for (std::size_t i = 0; i < hide.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(poke(hide[i]), 0);
+    frame = wait_frame(frame, drive_dialog_iconic);
+    ASSERT_GT(frame, 0) << "not minimised";
+    ASSERT_EQ(poke(back[i]), 0);
+    frame = wait_frame(frame, drive_dialog_up);
+    ASSERT_GT(frame, 0) << "not restored";
+  }
+  ASSERT_EQ(poke({"close"}), 0);
+  RunResult r = result();
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_FALSE(file_exists(dir / "d/NEBRO.DAT"));  // no run was started
+}
+
+TEST_F(DesktopWindowTest, TheDesktopIsScaledByWholeMultiplesAndNeverSmaller) {
+  TempDir dir;
+  start(fixture(dir), "", dir / "shots");
+  int frame = wait_frame(0, drive_dialog_up);
+  ASSERT_GT(frame, 0);
+  // 1300x980: twice 650x490 desktop pixels.
+  ASSERT_EQ(poke({"resize", "1300", "980"}), 0);
+  frame = wait_frame(frame, [](const w16::Pixmap& p) {
+    return p.width() == 650 && p.height() == 490;
+  });
+  EXPECT_GT(frame, 0);
+  // Smaller than the VGA screen (no window manager holds it to its least
+  // size here): the desktop stays 640x480.
+  ASSERT_EQ(poke({"resize", "300", "200"}), 0);
+  frame = wait_frame(frame, [](const w16::Pixmap& p) {
+    return p.width() == 640 && p.height() == 480;
+  });
+  EXPECT_GT(frame, 0);
+  ASSERT_EQ(poke({"close"}), 0);
+  EXPECT_EQ(result().exit_status, 0);
 }
 
 #else

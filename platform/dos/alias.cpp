@@ -2,6 +2,7 @@
 #include "platform/dos/alias.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -146,6 +147,59 @@ class KeyTable {
   std::size_t count_ = 0;
 };
 
+// The aliases taken in one directory, as the indexes of the entries that
+// hold them (the caller keeps each alias, in 11-byte form): 12 bytes a name
+// at most, whatever the names. A slot keeps part of its alias's hash, so
+// that a probe looks at a held alias only when that part matches.
+class TakenTable {
+ public:
+  TakenTable(std::size_t count,
+             const std::function<const char*(std::size_t)>& field_of)
+      : field_of_(field_of) {
+    // At most `count` aliases are taken: at most two thirds full.
+    slots_.assign(std::max<std::size_t>(16, count + count / 2), Slot{});
+  }
+  // Takes `alias` for entry `index` (calling `give`, which makes the caller
+  // hold it) unless an entry holds it already; whether it was free.
+  template <typename Give>
+  bool add(std::string_view alias, std::size_t index, Give give) {
+    char field[11];
+    to_field_form(alias, field);
+    std::uint64_t a;
+    std::uint32_t c = 0;
+    std::memcpy(&a, field, 8);
+    std::memcpy(&c, field + 8, 3);
+    std::uint64_t h = a * 0x9E3779B97F4A7C15ull ^ c * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    const std::size_t size = slots_.size();
+    const auto tag = std::uint32_t(h);
+    std::size_t i = std::size_t((static_cast<unsigned __int128>(h) * size) >> 64);
+    for (;; i = i + 1 == size ? 0 : i + 1) {
+      Slot& slot = slots_[i];
+      if (slot.index == 0) {
+        give();
+        slot.index = std::uint32_t(index + 1);
+        slot.tag = tag;
+        return true;
+      }
+      if (slot.tag == tag &&
+          std::memcmp(field_of_(slot.index - 1), field, 11) == 0) {
+        return false;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t index = 0;  // the holder's index + 1; 0: free
+    std::uint32_t tag = 0;
+  };
+  std::vector<Slot> slots_;
+  const std::function<const char*(std::size_t)>& field_of_;
+};
+
 }  // namespace
 
 bool is_short_name(std::string_view name) {
@@ -167,55 +221,69 @@ bool is_short_name(std::string_view name) {
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names) {
   std::vector<std::string> aliases(sorted_names.size());
+  std::vector<std::array<char, 11>> fields(sorted_names.size());
   make_aliases(
       sorted_names.size(), [&](std::size_t i) { return sorted_names[i]; },
-      [&](std::size_t i, std::string_view alias) { aliases[i] = alias; });
+      [&](std::size_t i, std::string_view alias) {
+        aliases[i] = alias;
+        to_field_form(alias, fields[i].data());
+      },
+      [&](std::size_t i) { return fields[i].data(); });
   return aliases;
 }
 
 void make_aliases(
     std::size_t count,
     const std::function<std::string_view(std::size_t)>& sorted_name,
-    const std::function<void(std::size_t, std::string_view)>& take) {
-  KeyTable taken(count);
-  std::vector<std::size_t> numbered;
+    const std::function<void(std::size_t, std::string_view)>& take,
+    const std::function<const char*(std::size_t)>& taken_field) {
+  TakenTable taken(count, taken_field);
+  // Names that keep their own alias, so that the numbered ones are known
+  // without a list of them.
+  std::vector<bool> own(count, false);
   for (std::size_t i = 0; i < count; ++i) {
     std::string_view name = sorted_name(i);
-    if (is_short_name(name)) {
-      char alias[12];
-      for (std::size_t k = 0; k < name.size(); ++k) alias[k] = upper(name[k]);
-      std::string_view own(alias, name.size());
-      if (taken.insert(own)) {
-        take(i, own);
-        continue;
-      }
-    }
-    numbered.push_back(i);
+    if (!is_short_name(name)) continue;
+    char alias[12];
+    for (std::size_t k = 0; k < name.size(); ++k) alias[k] = upper(name[k]);
+    std::string_view mine(alias, name.size());
+    if (taken.add(mine, i, [&] { take(i, mine); })) own[i] = true;
   }
-  // Every candidate of a basis depends only on its key (six base characters
-  // and the extension), and a taken alias never becomes free, so the search
-  // for N resumes where the last one of the same key stopped: many names of
-  // one basis cost linear time, not quadratic.
-  KeyTable next_n(numbered.size());
-  for (std::size_t i : numbered) {
+  // The candidates BASE~N.EXT of one number of digits form a family, set by
+  // the base as cut for them, the extension and the number of digits: every
+  // name whose candidates of that length fall in the family has the same
+  // ones, and a taken alias never becomes free. So each family's search
+  // resumes where its last one stopped, and a candidate is passed over at
+  // most once however many bases share it (FILE00~1 and FILE01~1 differ,
+  // but FILE0~10 is the first candidate of both): linear time.
+  KeyTable next_n(16);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (own[i]) continue;
     Basis b = numbered_basis(sorted_name(i));
-    char key[12];
-    std::memcpy(key, b.base, b.base_len);
-    key[b.base_len] = '.';
-    std::memcpy(key + b.base_len + 1, b.ext, b.ext_len);
-    bool added;
-    unsigned* n = next_n.find_or_add(
-        std::string_view(key, b.base_len + 1 + b.ext_len), &added);
-    if (added) *n = 1;
-    for (;; ++*n) {
-      char alias[13];
-      std::size_t len = numbered_alias(b, *n, alias);
-      if (len == 0) break;
-      if (taken.insert(std::string_view(alias, len))) {
-        take(i, std::string_view(alias, len));
-        ++*n;
-        break;
+    unsigned first = 1;  // the smallest number of this many digits
+    for (std::size_t digits = 1; digits <= 7; ++digits, first *= 10) {
+      char key[12];
+      std::size_t keep = std::min<std::size_t>(b.base_len, 7 - digits);
+      std::memcpy(key, b.base, keep);
+      key[keep] = '.';
+      std::memcpy(key + keep + 1, b.ext, b.ext_len);
+      key[keep + 1 + b.ext_len] = char('0' + digits);
+      bool added;
+      unsigned* n = next_n.find_or_add(
+          std::string_view(key, keep + 2 + b.ext_len), &added);
+      if (added) *n = first;
+      bool found = false;
+      for (; *n < first * 10; ++*n) {
+        char alias[13];
+        std::size_t len = numbered_alias(b, *n, alias);
+        std::string_view candidate(alias, len);
+        if (taken.add(candidate, i, [&] { take(i, candidate); })) {
+          ++*n;
+          found = true;
+          break;
+        }
       }
+      if (found) break;
     }
   }
 }

@@ -25,12 +25,15 @@ std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names);
 // The same for `count` names, the i-th given by `sorted_name`, handing
 // each alias made to `take` with its index (an entry without one is not
-// handed on), so that nothing is kept per entry but the table of the
-// aliases taken.
+// handed on); from then on `taken_field(i)` gives that alias back in its
+// 11-byte form (to_field_form). The caller keeps the aliases, so that
+// nothing is kept per entry here but the index of its holder in the table
+// of the aliases taken.
 void make_aliases(
     std::size_t count,
     const std::function<std::string_view(std::size_t)>& sorted_name,
-    const std::function<void(std::size_t, std::string_view)>& take);
+    const std::function<void(std::size_t, std::string_view)>& take,
+    const std::function<const char*(std::size_t)>& taken_field);
 
 // The 11-byte form of a name or pattern: name padded with spaces to 8, then
 // extension padded to 3; '*' fills the rest of its field with '?'; letters

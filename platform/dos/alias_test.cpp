@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +122,56 @@ TEST(AliasTest, ManyNamesOfOneBasisStayUniqueAndValid) {
   }
   EXPECT_EQ(seen.count("SAMEB~99"), 1u);
   EXPECT_EQ(seen.count("SAME~999"), 1u);
+}
+
+// The rule as written, one candidate after another from 1 upward: what the
+// fast search must give.
+std::vector<std::string> aliases_by_the_rule(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> out(names.size());
+  std::set<std::string> taken;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string upper_name = names[i];
+    for (char& c : upper_name) c = char(std::toupper(c));
+    if (is_short_name(names[i]) && taken.insert(upper_name).second) {
+      out[i] = upper_name;
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!out[i].empty()) continue;
+    // Each candidate's form comes from the fast search's own rule for one
+    // name alone; only the choice of N is checked here.
+    std::string alone = aliases_of({names[i]})[0];
+    std::string base = alone.substr(0, alone.find('~'));
+    std::size_t dot = alone.find('.');
+    std::string ext = dot == std::string::npos ? "" : alone.substr(dot);
+    for (unsigned n = 1; n < 10000000; ++n) {
+      std::string digits = std::to_string(n);
+      std::string a = base.substr(0, std::min(base.size(), 7 - digits.size())) +
+                      "~" + digits + ext;
+      if (taken.insert(a).second) {
+        out[i] = a;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+TEST(AliasTest, BasesThatShareCutCandidatesTakeTheSmallestFreeNumber) {
+  // FILE00~1 and FILE01~1 differ, but from ten on the two bases compete
+  // for FILE0~10 and on: each must still get the smallest free number.
+  std::vector<std::string> names;
+  for (int i = 0; i < 2400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "file%06d.dat", i * 7);
+    names.push_back(name);
+  }
+  names.push_back("FILE0~12.DAT");  // an own alias in the way
+  names.push_back("FIL~1000.DAT");
+  names.push_back("filex.dat");
+  for (int i = 0; i < 40; ++i) names.push_back("x" + std::to_string(i));
+  EXPECT_EQ(aliases_of(names), aliases_by_the_rule(names));
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ bool descend(DirRef* dir, const std::vector<std::string>& parts,
     alias_of(*e, alias);
     dir->path.push_back(Component{listing->host(*e), alias,
                                   std::uint32_t(e - listing->entries.data()),
-                                  e->flags});
+                                  e->flags()});
   }
   return true;
 }
@@ -491,7 +491,7 @@ int chdir(const char* path) {
     char alias[13];
     alias_of(*e, alias);
     Component c{listing->host(*e), alias,
-                std::uint32_t(e - listing->entries.data()), e->flags};
+                std::uint32_t(e - listing->entries.data()), e->flags()};
     int fd = enter(parent, c);
     if (fd < 0) {
       // A subdirectory that cannot be entered for want of the right is

@@ -100,7 +100,7 @@ int advance(find_record* r, int end_code) {
       }
       char alias[13];
       alias_of(e, alias);
-      fill(r, alias, e.attrib, e.size, e.wr_time, e.wr_date);
+      fill(r, alias, e.attrib, e.file_size(), e.wr_time, e.wr_date);
     }
     put<std::uint32_t>(r, kPositionAt, pos + 1);
     return 0;

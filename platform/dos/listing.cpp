@@ -5,17 +5,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <thread>
+#include <mutex>
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
@@ -86,14 +85,12 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
     return false;
   }
   std::uint8_t attrib = 0;
-  e->flags = 0;
-  e->dir_kib = 0;
   if (S_ISDIR(st.st_mode)) {
     if (st.st_dev != drive_dev) return false;  // a mount point
     attrib = dos::FA_DIREC;
-    e->size = 0;
-    if ((st.st_mode & 0555) != 0555) e->flags |= kMaybeClosed;
-    e->dir_kib = std::uint16_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
+    std::uint32_t entry_flags = (st.st_mode & 0555) != 0555 ? kMaybeClosed : 0;
+    e->size = entry_flags << 16 |
+              std::uint32_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
   } else if (S_ISREG(st.st_mode)) {
     attrib = dos::FA_ARCH;
     e->size =
@@ -123,9 +120,9 @@ bool field_less(const Entry& a, const Entry& b) {
   return std::memcmp(a.field, b.field, sizeof a.field) < 0;
 }
 
-// A directory of this many entries has its entries stat-ed on several
-// threads.
-constexpr std::size_t kSplitEntries = 4096;
+// A large directory's entries are stat-ed in parts of this many, on the
+// threads that the reading ahead can spare.
+constexpr std::size_t kPartEntries = 1024;
 
 // Calls `each(record)` for every record of the directory open as `fd`,
 // from the `got` bytes already read into `buffer` on to its end. Returns the
@@ -147,133 +144,113 @@ bool is_dot_or_dotdot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// Reads the directory open as `fd` (at its start when `at_start`). Memory:
-// each entry costs its 28 bytes, 4 for the alias order and its name, and
-// while it is read about 24 bytes more for the aliases taken.
-std::shared_ptr<const Listing> read_listing(std::string host_path,
-                                            dev_t drive_dev,
-                                            const struct stat& dir_st,
-                                            bool trusted, int fd, bool at_start,
-                                            DosStats* counts) {
+constexpr std::uint32_t kNotListed = ~std::uint32_t(0);
+
+// An empty listing of the directory whose stat is `dir_st`.
+std::shared_ptr<Listing> start_listing(std::string host_path,
+                                       const struct stat& dir_st,
+                                       bool trusted) {
   auto listing = std::make_shared<Listing>();
-  // A read that fails: a listing that carries the error when it loses
-  // entries, else none.
-  auto failed = [&]() -> std::shared_ptr<const Listing> {
-    if (!loses_entries(errno)) return nullptr;
-    listing->error = errno;
-    return listing;
-  };
   listing->host_path = std::move(host_path);
-  if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return failed();
-  ++counts->listings_read;
   to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
   listing->dev = dir_st.st_dev;
   listing->ino = dir_st.st_ino;
   listing->stamp_sec = dir_st.st_mtim.tv_sec;
   listing->stamp_nsec = dir_st.st_mtim.tv_nsec;
   listing->trusted = trusted;
+  return listing;
+}
 
-  // Entries as read, their names in the listing's block. A large
-  // directory is counted first, so that neither has to grow (and be
-  // copied at twice its size) while it is read.
-  std::vector<Entry>& read = listing->entries;
-  std::string& names = listing->names;
-  alignas(8) thread_local char buffer[64 * 1024];
-  ssize_t got = getdents64(fd, buffer, sizeof buffer);
-  if (got < 0) return failed();
-  if (got > ssize_t(sizeof buffer / 2)) {
-    std::size_t count = 0, bytes = 0;
-    got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
-      ++count;
-      bytes += std::strlen(d->d_name) + 1;
-    });
-    if (got < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return failed();
-    read.reserve(count);
-    names.reserve(bytes);
-    got = getdents64(fd, buffer, sizeof buffer);
-  }
-  bool denied = false;
-  Lost lost;
-  if (read.capacity() >= kSplitEntries) {
-    // A large directory: its names first, then the stats on several
-    // threads, each over a share of them (one thread's turn at it would
-    // keep the walk waiting).
-    std::vector<unsigned char> types;
-    types.reserve(read.capacity());
-    got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
-      if (is_dot_or_dotdot(d->d_name)) return;
-      Entry e{};
-      e.name_at = std::uint32_t(names.size());
-      names.append(d->d_name, std::strlen(d->d_name) + 1);
-      read.push_back(e);
-      types.push_back(d->d_type);
-    });
-    if (got < 0) return failed();
-    constexpr std::size_t kShares = 4;
-    std::vector<DosStats> share_counts(kShares);
-    std::vector<char> share_denied(kShares, 0);
-    std::vector<Lost> share_lost(kShares);
-    auto describe_share = [&](std::size_t k) {
-      bool no = false;
-      for (std::size_t i = k; i < read.size(); i += kShares) {
-        Entry& e = read[i];
-        std::uint32_t at = e.name_at;
-        if (describe(fd, names.data() + at, types[i], drive_dev, &e, &no,
-                     &share_lost[k], &share_counts[k])) {
-          e.name_at = at;
-        } else {
-          e.name_at = ~std::uint32_t(0);  // not listed
-        }
-      }
-      share_denied[k] = no;
-    };
-    // The helpers take no signal: those meant for the program reach its
-    // own thread.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    std::vector<std::thread> helpers;
-    for (std::size_t k = 1; k < kShares; ++k) {
-      helpers.emplace_back(describe_share, k);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    describe_share(0);
-    for (std::thread& t : helpers) t.join();
-    for (std::size_t k = 0; k < kShares; ++k) {
-      counts->entry_stats += share_counts[k].entry_stats;
-      denied = denied || share_denied[k];
-      if (lost.err == 0) lost = share_lost[k];
-    }
-    read.erase(std::remove_if(read.begin(), read.end(),
-                              [](const Entry& e) {
-                                return e.name_at == ~std::uint32_t(0);
-                              }),
-               read.end());
-  }
-  got = each_record(fd, buffer, sizeof buffer, got, [&](dirent64* d) {
+// Makes room in `l` for a large directory, so that neither its entries nor
+// its names grow (and are copied at twice their size) while it is read. A
+// record of a directory takes at least 12 bytes of its size on the usual
+// file systems (ext4, xfs), so its size bounds both; the room not used is
+// never touched and costs no memory. Where the size says less (or nothing),
+// they grow as they must.
+void make_room(Listing& l, const struct stat& dir_st) {
+  std::size_t bound = std::size_t(std::max<off_t>(dir_st.st_size, 0));
+  l.entries.reserve(bound / 12);
+  l.names.reserve(bound);
+}
+
+// Reads every name of the directory (`got` bytes of it already in
+// `buffer`) into `l` with its record type, to be stat-ed afterwards.
+ssize_t read_names(int fd, char* buffer, std::size_t size, ssize_t got,
+                   Listing& l, std::vector<unsigned char>& types) {
+  return each_record(fd, buffer, size, got, [&](dirent64* d) {
     if (is_dot_or_dotdot(d->d_name)) return;
-    Entry e;
-    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, &denied, &lost,
-                 counts)) {
-      e.name_at = std::uint32_t(names.size());
-      names.append(d->d_name, std::strlen(d->d_name) + 1);
-      read.push_back(e);
+    Entry e{};
+    e.name_at = std::uint32_t(l.names.size());
+    l.names.append(d->d_name, std::strlen(d->d_name) + 1);
+    l.entries.push_back(e);
+    types.push_back(d->d_type);
+  });
+}
+
+// Stats the named entries of `l` in parts of kPartEntries, on this thread
+// and on any the reading ahead can spare, and takes out those that are not
+// listed. False (errno EACCES) when the directory cannot be searched. The
+// first error that lost an entry goes to `*lost`.
+bool describe_all(int fd, dev_t drive_dev, Listing& l,
+                  const std::vector<unsigned char>& types, Lost* lost,
+                  DosStats* counts) {
+  std::vector<Entry>& read = l.entries;
+  std::atomic<std::uint64_t> stats{0};
+  std::atomic<bool> denied{false};
+  std::mutex lost_lock;
+  const std::size_t parts = (read.size() + kPartEntries - 1) / kPartEntries;
+  share_parts(parts, [&](std::size_t part) {
+    DosStats mine;
+    Lost my_lost;
+    bool no = false;
+    const std::size_t end = std::min(read.size(), (part + 1) * kPartEntries);
+    for (std::size_t i = part * kPartEntries; i < end; ++i) {
+      Entry& e = read[i];
+      const std::uint32_t at = e.name_at;
+      e.name_at = describe(fd, l.names.data() + at, types[i], drive_dev, &e,
+                           &no, &my_lost, &mine)
+                      ? at
+                      : kNotListed;
+    }
+    stats += mine.entry_stats;
+    if (no) denied = true;
+    if (my_lost.err != 0) {
+      std::lock_guard<std::mutex> hold(lost_lock);
+      if (lost->err == 0) *lost = std::move(my_lost);
     }
   });
-  if (got < 0) return failed();
-  if (lost.err != 0) {
-    listing->error = lost.err;
-    listing->error_entry = std::move(lost.entry);
-    return listing;
-  }
-  if (denied) {
-    errno = EACCES;
-    return nullptr;
-  }
+  counts->entry_stats += stats;
+  read.erase(std::remove_if(read.begin(), read.end(),
+                            [](const Entry& e) {
+                              return e.name_at == kNotListed;
+                            }),
+             read.end());
+  if (denied) errno = EACCES;
+  return !denied;
+}
 
-  // Sorted in place by host name; each alias goes straight into its entry,
-  // and entries that get none are taken out.
-  const char* base = names.data();
+// Reads and stats the directory record by record (a small one).
+ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
+                          dev_t drive_dev, Listing& l, bool* denied,
+                          Lost* lost, DosStats* counts) {
+  return each_record(fd, buffer, size, got, [&](dirent64* d) {
+    if (is_dot_or_dotdot(d->d_name)) return;
+    Entry e;
+    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, denied, lost,
+                 counts)) {
+      e.name_at = std::uint32_t(l.names.size());
+      l.names.append(d->d_name, std::strlen(d->d_name) + 1);
+      l.entries.push_back(e);
+    }
+  });
+}
+
+// Sorts the entries in place by host name and gives each its alias
+// straight into its field; entries that get none are taken out. Then the
+// index in alias order, for lookups.
+void sort_and_alias(Listing& l) {
+  std::vector<Entry>& read = l.entries;
+  const char* base = l.names.data();
   std::sort(read.begin(), read.end(), [&](const Entry& a, const Entry& b) {
     return std::strcmp(base + a.name_at, base + b.name_at) < 0;
   });
@@ -283,19 +260,66 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
       [&](std::size_t k) { return std::string_view(base + read[k].name_at); },
       [&](std::size_t k, std::string_view alias) {
         alias_field(alias, read[k].field);
-      });
+      },
+      [&](std::size_t k) -> const char* { return read[k].field; });
   read.erase(std::remove_if(read.begin(), read.end(),
                             [](const Entry& e) { return e.field[0] == 0; }),
              read.end());
-  const auto& entries = listing->entries;
-  listing->by_alias.resize(entries.size());
-  for (std::uint32_t i = 0; i < listing->by_alias.size(); ++i) {
-    listing->by_alias[i] = i;
-  }
-  std::sort(listing->by_alias.begin(), listing->by_alias.end(),
+  l.by_alias.resize(read.size());
+  for (std::uint32_t i = 0; i < l.by_alias.size(); ++i) l.by_alias[i] = i;
+  std::sort(l.by_alias.begin(), l.by_alias.end(),
             [&](std::uint32_t a, std::uint32_t b) {
-              return field_less(entries[a], entries[b]);
+              return field_less(read[a], read[b]);
             });
+}
+
+// Reads the directory open as `fd` (at its start when `at_start`). Memory:
+// each entry costs its 24 bytes, 4 for the alias order and its name, and
+// while it is read about 13 bytes more for the aliases taken and the types.
+std::shared_ptr<const Listing> read_listing(std::string host_path,
+                                            dev_t drive_dev,
+                                            const struct stat& dir_st,
+                                            bool trusted, int fd, bool at_start,
+                                            DosStats* counts) {
+  auto listing = start_listing(std::move(host_path), dir_st, trusted);
+  // A read that fails: a listing that carries the error when it loses
+  // entries, else none.
+  auto failed = [&]() -> std::shared_ptr<const Listing> {
+    if (!loses_entries(errno)) return nullptr;
+    listing->error = errno;
+    return listing;
+  };
+  if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return failed();
+  ++counts->listings_read;
+  alignas(8) thread_local char buffer[64 * 1024];
+  ssize_t got = getdents64(fd, buffer, sizeof buffer);
+  if (got < 0) return failed();
+  bool denied = false;
+  Lost lost;
+  if (got > ssize_t(sizeof buffer / 2)) {
+    // A large directory: its names first, then the stats in parts (one
+    // thread's turn at them would keep the walk waiting).
+    make_room(*listing, dir_st);
+    std::vector<unsigned char> types;
+    types.reserve(listing->entries.capacity());
+    got = read_names(fd, buffer, sizeof buffer, got, *listing, types);
+    if (got < 0) return failed();
+    denied = !describe_all(fd, drive_dev, *listing, types, &lost, counts);
+  } else {
+    got = read_and_describe(fd, buffer, sizeof buffer, got, drive_dev,
+                            *listing, &denied, &lost, counts);
+    if (got < 0) return failed();
+  }
+  if (lost.err != 0) {
+    listing->error = lost.err;
+    listing->error_entry = std::move(lost.entry);
+    return listing;
+  }
+  if (denied) {
+    errno = EACCES;
+    return nullptr;
+  }
+  sort_and_alias(*listing);
   return listing;
 }
 

@@ -1,6 +1,12 @@
 // listing.h: one host directory as the DOS services see it (its listed
 // entries with their aliases, attributes and sizes), read once through a
 // directory descriptor and shared through a small cache of recent listings.
+//
+// Threads: the cache (get_listing, live_listing, forget_*) and the search
+// counts of the listings belong to the program's own thread alone.
+// read_directory_at and to_dos_time are safe on any thread (the workers
+// that read ahead use them); a Listing, once read, is never changed but for
+// `searches`, so it may be shared between threads as it is.
 #pragma once
 
 #include <sys/types.h>
@@ -11,25 +17,32 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos.h"
+
 namespace w16::dosfs {
 
-// Entry flags beside the DOS attributes.
+// Entry flags beside the DOS attributes (directories only).
 // A directory whose mode does not let everyone read and search it: whether
 // this process may is asked before it is entered.
 constexpr std::uint8_t kMaybeClosed = 0x01;
 
-// One listed entry: 28 bytes and its host name in the listing's name block.
+// One listed entry: 24 bytes and its host name in the listing's name block.
 struct Entry {
   std::uint32_t name_at;  // offset of the zero-terminated host name
   char field[11];         // the alias in 11-byte form (a valid 8.3 name)
   std::uint8_t attrib;    // FA_* bits
-  std::uint8_t flags;     // k* flags above
-  // Directories: the host's size of the directory itself in KiB (at most
-  // 65535), a hint of how long it takes to read.
-  std::uint16_t dir_kib;
-  std::uint32_t size;  // bytes; files of 4 GiB or more show 0xFFFFFFFF
+  // Files: bytes (files of 4 GiB or more show 0xFFFFFFFF). Directories:
+  // the host's size of the directory itself in KiB (at most 65535, a hint
+  // of how long it takes to read) in the low 16 bits, the k* flags above.
+  std::uint32_t size;
   std::uint16_t wr_time, wr_date;  // DOS packed time of the last write
+
+  bool is_dir() const { return (attrib & dos::FA_DIREC) != 0; }
+  std::uint32_t file_size() const { return is_dir() ? 0 : size; }
+  std::uint8_t flags() const { return is_dir() ? std::uint8_t(size >> 16) : 0; }
+  std::uint16_t dir_kib() const { return is_dir() ? std::uint16_t(size) : 0; }
 };
+static_assert(sizeof(Entry) == 24);
 
 // A directory's place in a drive's tree: the drive, then the index of each
 // directory's entry in its parent's listing, from the root down. Ordered

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -20,12 +19,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/quiet_thread.h"
 
 namespace w16::dosfs {
 namespace {
@@ -36,11 +38,12 @@ constexpr std::size_t kRoomBatch = 32;
 // A directory of this many KiB (some 2,000 entries) or more is read early.
 constexpr std::uint16_t kEarlyKib = 64;
 
-// Takes the pool's lock, trying a while before sleeping on it: it is held
-// only for moments, and a thread put to sleep costs a wake-up that takes
-// far longer (on a virtual machine, several microseconds each way).
-void acquire(std::unique_lock<std::mutex>& lock) {
-  for (int i = 0; i < 2000; ++i) {
+// Takes the pool's lock, trying a while before sleeping on it when `spin`:
+// it is held only for moments, and a thread put to sleep costs a wake-up
+// that takes far longer (on a virtual machine, several microseconds each
+// way).
+void acquire(std::unique_lock<std::mutex>& lock, bool spin) {
+  for (int i = 0; spin && i < 2000; ++i) {
     if (lock.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -49,9 +52,14 @@ void acquire(std::unique_lock<std::mutex>& lock) {
   lock.lock();
 }
 
-// The workers take the lock without ever sleeping on it, so that the walk,
-// when it lets go of the lock, has no one to wake.
-void acquire_busy(std::unique_lock<std::mutex>& lock) {
+// With processors to spare the workers take the lock without ever
+// sleeping on it, so that the walk, when it lets go of the lock, has no one
+// to wake.
+void acquire_busy(std::unique_lock<std::mutex>& lock, bool spin) {
+  if (!spin) {
+    lock.lock();
+    return;
+  }
   for (int i = 1;; ++i) {
     if (lock.try_lock()) return;
     if (i % 1024 == 0) {
@@ -96,6 +104,18 @@ std::uint32_t next_subdir(const Listing& l, std::uint32_t from) {
   return from;
 }
 
+// Parts of one reading that any thread may run: the reader posts it, idle
+// workers join in, and the reader waits for them before it goes on.
+struct SharedJob {
+  const std::function<void(std::size_t)>* part = nullptr;
+  std::size_t parts = 0;
+  std::atomic<std::size_t> next{0};
+  int helpers = 0;  // workers inside it (under the pool's lock)
+  void run() {
+    for (std::size_t k; (k = next.fetch_add(1)) < parts;) (*part)(k);
+  }
+};
+
 // A directory taken by a worker: being read, then ready.
 struct Held {
   std::string path;
@@ -132,6 +152,20 @@ struct Pool {
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
   int workers = -1;                  // how many to start, settled at first use
+  // As many spare workers again read only while the walk keeps waiting
+  // for the readings (a cold cache, whose disk answers many requests at
+  // once and whose readings cost more): on a warm one more than a few
+  // readers only contend for the kernel's directory locks.
+  std::condition_variable spare;  // the walk began to wait
+  int spares_asleep = 0;
+  int behind_score = 0;      // 0..1024: how many recent takes waited
+  bool spares_read = false;  // the spares read too
+  // Whether a thread may spin for the lock: only while there are more
+  // processors than threads that want them, or a spinner keeps the holder
+  // off its processor.
+  bool spin = true;
+  SharedJob* shared = nullptr;  // parts of one large reading, to help with
+  std::condition_variable helped;  // a helper left the shared job
   std::atomic<bool> running{false};  // the workers are up
   std::vector<std::thread> threads;
   ReadAheadStats stats;
@@ -219,7 +253,7 @@ void queue_below(Pool& p, const Route& route,
   c.dev = dev;
   for (std::uint32_t i = first; i < c.listing->entries.size(); ++i) {
     const Entry& e = c.listing->entries[i];
-    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib >= kEarlyKib) {
+    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib() >= kEarlyKib) {
       Route r = route;
       r.push_back(i);
       p.early.insert_or_assign(std::move(r), c);
@@ -235,123 +269,179 @@ bool has_subdirs(const Listing& l) {
   return false;
 }
 
-void work(Pool* p) {
-  pthread_setname_np(pthread_self(), "read-ahead");
-  std::unique_lock<std::mutex> lock(p->mu, std::defer_lock);
-  acquire_busy(lock);
+// A job a worker has taken off the queue: the directory at `route`, a
+// subdirectory of `parent_listing`, open as `parent`.
+struct Job {
+  Route route;
+  std::shared_ptr<const Listing> parent_listing;
+  std::shared_ptr<OpenDir> parent;
+  dev_t dev = 0;
+};
+
+// Helps with the shared job, if there is one. Called and returns with the
+// lock held; false when there was none.
+bool help_shared(Pool& p, std::unique_lock<std::mutex>& lock) {
+  SharedJob* job = p.shared;
+  if (job == nullptr || p.pausing) return false;
+  ++job->helpers;
+  lock.unlock();
+  job->run();
+  acquire_busy(lock, p.spin);
+  if (--job->helpers == 0) p.helped.notify_all();
+  return true;
+}
+
+// Waits with the lock held until a job may start and takes it: a large
+// directory found early first, else the queue's first. False when the
+// pool stops.
+bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
+              Job* job) {
   for (;;) {
-    if (p->stopping) return;
-    bool early = !p->early.empty() && early_room(*p);
-    if (!early && (p->queue.empty() || p->pausing)) {
-      ++p->idle;
-      p->work.wait(lock);
-      --p->idle;
+    if (p.stopping) return false;
+    if (spare && !p.spares_read) {
+      ++p.spares_asleep;
+      p.spare.wait(lock);
+      --p.spares_asleep;
       continue;
     }
-    if (!early && !may_start(*p, p->queue.begin()->first)) {
+    if (help_shared(p, lock)) continue;
+    bool early = !p.pausing && !p.early.empty() && early_room(p);
+    if (!early && (p.queue.empty() || p.pausing)) {
+      ++p.idle;
+      p.work.wait(lock);
+      --p.idle;
+      continue;
+    }
+    if (!early && !may_start(p, p.queue.begin()->first)) {
       // Woken when the walk takes a listing.
-      ++p->idle;
-      ++p->waiting_for_room;
-      p->work.wait(lock);
-      --p->waiting_for_room;
-      --p->idle;
+      ++p.idle;
+      ++p.waiting_for_room;
+      p.work.wait(lock);
+      --p.waiting_for_room;
+      --p.idle;
       continue;
     }
-    if (p->pausing) {
-      p->work.wait(lock);
-      continue;
-    }
-    Route route;
-    std::shared_ptr<const Listing> parent_listing;
-    std::shared_ptr<OpenDir> parent;
-    dev_t dev;
+    auto top = early ? p.early.begin() : p.queue.begin();
+    job->route = top->first;
+    job->parent_listing = top->second.listing;
+    job->parent = top->second.dir;
+    job->dev = top->second.dev;
     if (early) {
-      auto top = p->early.begin();
-      route = top->first;
-      parent_listing = top->second.listing;
-      parent = top->second.dir;
-      dev = top->second.dev;
-      p->early.erase(top);
+      p.early.erase(top);
     } else {
-      auto top = p->queue.begin();
-      route = top->first;
-      parent_listing = top->second.listing;
-      parent = top->second.dir;
-      dev = top->second.dev;
-      advance(*p, top, route.back());
+      advance(p, top, job->route.back());
     }
     // Read early, or an earlier reading thrown away has not ended yet.
-    if (p->held.count(route) != 0) continue;
-    Held& h = p->held[route];
-    h = Held{};
+    if (p.held.count(job->route) == 0) return true;
+  }
+}
+
+// What a worker's reading gave: the listing, its host work, and its own
+// directory when kept open for its subdirectories.
+struct Reading {
+  std::string path;
+  std::shared_ptr<const Listing> listing;
+  DosStats counts;
+  std::shared_ptr<OpenDir> dir;
+};
+
+// Reads the job's directory; every host call without the lock, the path
+// too (it is only the listing's key).
+Reading read_job(Pool& p, Job& job) {
+  Reading r;
+  const Listing& parent = *job.parent_listing;
+  const char* name = parent.host(parent.entries[job.route.back()]);
+  r.path = parent.host_path;
+  if (r.path.empty() || r.path.back() != '/') r.path += '/';
+  r.path += name;
+  int fd = -1;
+  r.listing =
+      read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
+  job.parent.reset();
+  job.parent_listing.reset();
+  // Kept open for its subdirectories while the budget allows; past it they
+  // are read by the walk when it gets there.
+  if (fd >= 0) {
+    if (r.listing && has_subdirs(*r.listing) && open_dirs < p.descriptors) {
+      r.dir = std::make_shared<OpenDir>(fd);
+    } else {
+      ::close(fd);
+    }
+  }
+  return r;
+}
+
+// Hands a reading over as ready (or throws it away when it was let go
+// meanwhile) and queues its subdirectories. Called with the lock held;
+// returns with it released, after the wake-ups it calls for.
+void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
+                Reading r) {
+  --p.reading;
+  ++p.stats.read;
+
+  bool queued = false;
+  // Others only mark a directory being read; it is still here.
+  auto it = p.held.find(job.route);
+  if (it->second.discard) {
+    p.held.erase(it);
+    ++p.stats.dropped;
+  } else {
+    Held& h = it->second;
+    h.reading = false;
+    h.path = std::move(r.path);
+    h.counts = r.counts;
+    h.listing = std::move(r.listing);
+    p.ready_entries += h.entries();
+    if (r.dir) {
+      queue_below(p, job.route, h.listing, std::move(r.dir), job.dev);
+      queued = true;
+    }
+    note_peaks(p);
+  }
+  // Wake-ups and a last close outside the lock: each is a system call.
+  bool wake_walk = p.taking || p.pausing;
+  bool wake_workers = queued && p.idle > 0;
+  lock.unlock();
+  if (wake_walk) p.done.notify_all();
+  if (wake_workers) p.work.notify_all();
+  r.dir.reset();  // a thrown-away reading's directory
+}
+
+void work(Pool* p, bool spare) {
+  pthread_setname_np(pthread_self(), "read-ahead");
+  std::unique_lock<std::mutex> lock(p->mu, std::defer_lock);
+  acquire_busy(lock, p->spin);
+  Job job;
+  while (next_job(*p, lock, spare, &job)) {
+    p->held[job.route] = Held{};
     ++p->reading;
     note_peaks(*p);
     lock.unlock();
-    // Everything from here to the end of the reading is done without the
-    // lock, the path too (it is only the listing's key).
-    const char* name =
-        parent_listing->host(parent_listing->entries[route.back()]);
-    std::string path = parent_listing->host_path;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    DosStats counts;
-    int fd = -1;
-    std::shared_ptr<const Listing> listing =
-        read_directory_at(parent->fd, name, path, dev, &fd, &counts);
-    parent.reset();
-    parent_listing.reset();
-    // Kept open for its subdirectories while the budget allows; past it
-    // they are read by the walk when it gets there.
-    std::shared_ptr<OpenDir> dir;
-    if (fd >= 0) {
-      if (listing && has_subdirs(*listing) && open_dirs < p->descriptors) {
-        dir = std::make_shared<OpenDir>(fd);
-      } else {
-        ::close(fd);
-      }
-    }
-    acquire_busy(lock);
-    --p->reading;
-    ++p->stats.read;
-    bool queued = false;
-    // Others only mark a directory being read; it is still here.
-    auto it = p->held.find(route);
-    if (it->second.discard) {
-      p->held.erase(it);
-      ++p->stats.dropped;
-    } else {
-      it->second.reading = false;
-      it->second.path = std::move(path);
-      it->second.counts = counts;
-      it->second.listing = std::move(listing);
-      p->ready_entries += it->second.entries();
-      if (dir) {
-        queue_below(*p, route, it->second.listing, std::move(dir), dev);
-        queued = true;
-      }
-      note_peaks(*p);
-    }
-    // Wake-ups and a last close outside the lock: each is a system call.
-    bool wake_walk = p->taking || p->pausing;
-    bool wake_workers = queued && p->idle > 0;
-    lock.unlock();
-    if (wake_walk) p->done.notify_all();
-    if (wake_workers) p->work.notify_all();
-    dir.reset();  // a thrown-away reading's directory
-    acquire_busy(lock);
+    Reading r = read_job(*p, job);
+    acquire_busy(lock, p->spin);
+    finish_job(*p, lock, job, std::move(r));
+    acquire_busy(lock, p->spin);
   }
+}
+
+// The processors this process may run on.
+unsigned usable_cores() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    return unsigned(CPU_COUNT(&allowed));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
-  // One worker alone gains nothing: the walk arrives at each directory
-  // while it is still being read.
-  unsigned cores = std::thread::hardware_concurrency();
-  cpu_set_t allowed;  // the processors this process may run on
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    cores = unsigned(CPU_COUNT(&allowed));
-  }
-  return cores < 3 ? 0 : int(std::min(4u, cores - 1));
+  // Four whatever the processors, but with one there is nothing to
+  // overlap. One worker alone gains nothing: the walk arrives at each
+  // directory while it is still being read. On two processors four
+  // workers still gain (the walk and the readings overlap, and several
+  // directories are in the kernel at once), as long as none spins for the
+  // lock; more than four contend for the kernel's directory locks.
+  return usable_cores() < 2 ? 0 : 4;
 }
 
 // A fork waits for the readings under way to end, so that no worker is in
@@ -368,6 +458,7 @@ void before_fork() {
 void after_fork_parent() {
   pool->pausing = false;
   pool->work.notify_all();
+  pool->spare.notify_all();
   pool->mu.unlock();
 }
 void after_fork_child() {
@@ -397,13 +488,13 @@ bool started(Pool& p) {
     hooked = true;
     pthread_atfork(before_fork, after_fork_parent, after_fork_child);
   }
-  // The workers block every signal they could be handed: signals meant for
-  // the program reach its own thread, as they would with no workers.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  for (int i = 0; i < count; ++i) p.threads.emplace_back(work, &p);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  p.spin = usable_cores() >= unsigned(count) + 2;
+  p.behind_score = 0;
+  p.spares_read = false;
+  for (int i = 0; i < 2 * count; ++i) {
+    const bool spare = i >= count;
+    p.threads.push_back(start_quiet_thread([&p, spare] { work(&p, spare); }));
+  }
   p.running = true;
   return true;
 }
@@ -444,12 +535,27 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
                                                DosStats* counts) {
   Pool& p = *pool;
   std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
-  acquire(lock);
+  acquire(lock, p.spin);
   pass_to(p, route);
   // Not read yet (not even early): the walk reads it itself.
   auto queued = p.queue.find(route);
-  if (queued != p.queue.end()) advance(p, queued, route.back());
+  const bool not_read = queued != p.queue.end();
+  if (not_read) advance(p, queued, route.back());
   auto it = p.held.find(route);
+  // The spares join when the walk waited for more than one in eight of its
+  // recent takes (or found what it wanted not read yet), and leave when it
+  // waits for fewer than one in sixty. Measured here: on a warm cache the
+  // walk waits for about one take in 3,000; on a cold one for one in four.
+  const bool behind = not_read || (it != p.held.end() && it->second.reading);
+  if (behind) {
+    p.behind_score += (1024 - p.behind_score + 31) / 32;
+  } else {
+    p.behind_score -= (p.behind_score + 31) / 32;
+  }
+  const bool was_bound = p.spares_read;
+  if (p.behind_score > 128) p.spares_read = true;
+  if (p.behind_score < 16) p.spares_read = false;
+  if (!was_bound && p.spares_read && p.spares_asleep > 0) p.spare.notify_all();
   if (it == p.held.end()) {
     p.early.erase(route);
     return nullptr;
@@ -480,7 +586,7 @@ void read_ahead_below(const Route& route,
                       dev_t drive_dev) {
   Pool& p = *pool;
   std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
-  acquire(lock);
+  acquire(lock, p.spin);
   if (!started(p)) return;
   pass_to(p, route);
   for (auto it = p.queue.upper_bound(route);
@@ -504,6 +610,30 @@ void read_ahead_below(const Route& route,
   bool wake = p.idle > 0;
   lock.unlock();
   if (wake) p.work.notify_all();
+}
+
+void share_parts(std::size_t parts,
+                 const std::function<void(std::size_t)>& part) {
+  Pool& p = *pool;
+  SharedJob job;
+  job.part = &part;
+  job.parts = parts;
+  bool posted = false;
+  if (parts > 1 && p.running.load(std::memory_order_acquire)) {
+    std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
+    acquire(lock, p.spin);
+    // Posted even with no worker idle: one that ends its reading joins in.
+    posted = p.shared == nullptr && !p.pausing && !p.stopping;
+    if (posted) p.shared = &job;
+    bool wake = posted && p.idle > 0;
+    lock.unlock();
+    if (wake) p.work.notify_all();
+  }
+  job.run();
+  if (!posted) return;
+  std::unique_lock<std::mutex> lock(p.mu);
+  p.shared = nullptr;
+  while (job.helpers > 0) p.helped.wait(lock);
 }
 
 void forget_read_ahead(const std::string& host_path) {
@@ -547,6 +677,7 @@ void stop_read_ahead() {
     p.running = false;
     threads.swap(p.threads);
     p.work.notify_all();
+    p.spare.notify_all();
   }
   for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(p.mu);

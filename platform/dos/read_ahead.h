@@ -2,12 +2,20 @@
 // walk, in the walk's own depth-first order, so that the walk takes a
 // listing instead of reading it. The program never sees the threads; only
 // the listing cache talks to them.
+//
+// Threads: every call here except share_parts is made by the program's own
+// thread (the walk's: through the listing cache and the DOS services); the
+// workers call only read_directory_at and share_parts. A worker touches the
+// listings it reads and the queue, under the pool's lock; it never touches
+// the cache, the drives or the searches. A fork waits for the readings
+// under way and leaves the child without workers.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,10 +49,21 @@ void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
 // Whether listings are read ahead at all (starting the workers if need
-// be). The workers: min(4, cores - 1) of them, none on one or two cores,
-// unless set_read_ahead_workers names their number (main.cpp does, from
-// W16_READ_AHEAD; 0: no reading ahead).
+// be). The workers: four of them, none on one processor, unless
+// set_read_ahead_workers names their number (main.cpp does, from
+// W16_READ_AHEAD; 0: no reading ahead). As many spare workers again read
+// too while most readings wait on the disk (a cold cache), and sleep while
+// they do not.
 bool read_ahead_on();
+
+// Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
+// and on any worker that is or becomes free meanwhile; returns when all
+// have run. The workers are the budget: with reading ahead off, every part
+// runs on the calling thread. Safe on any thread (a worker reading a large
+// directory shares its stats too); `part` must be safe on any thread. One
+// sharing at a time: a second one meanwhile runs on its own thread.
+void share_parts(std::size_t parts,
+                 const std::function<void(std::size_t)>& part);
 
 // Drops what is queued, held or being read for the directory `host_path`
 // (a reading under way is thrown away when it ends), or for every path.

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -142,6 +143,52 @@ TEST_F(DosReadAheadTest, WalkShowsTheSameTreeAsWithoutWorkers) {
                   before.listings_taken_ahead);
       }
     }
+  }
+}
+
+TEST_F(DosReadAheadTest, SharedPartsRunOnceEachWhateverHelps) {
+  // With workers idle, busy reading, and none at all.
+  for (int workers : {0, 3}) {
+    set_read_ahead_workers(workers);
+    if (workers > 0) {
+      subdirs("", 40, 30);
+      std::string error;
+      ASSERT_TRUE(map_drive('C', tree.root(), &error)) << error;
+      ASSERT_EQ(read_ahead_on(), true);
+      names("*.*");  // the workers start reading below
+    }
+    std::vector<std::atomic<int>> runs(5000);
+    share_parts(runs.size(), [&](std::size_t k) { ++runs[k]; });
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      ASSERT_EQ(runs[k].load(), 1) << workers << " workers, part " << k;
+    }
+  }
+}
+
+TEST_F(DosReadAheadTest, LargeDirectoryListsAsWithoutWorkers) {
+  // Enough entries that the directory is read in parts: files, long names,
+  // a link to a file, one to nothing, a FIFO and subdirectories.
+  tree.dir("big");
+  for (int i = 0; i < 6000; ++i) {
+    tree.file("big/" + (i % 7 ? "f" + std::to_string(i) + ".dat"
+                              : "A long name " + std::to_string(i) + ".text"),
+              std::string(i % 5, 'x'));
+  }
+  for (int i = 0; i < 30; ++i) tree.dir("big/sub" + std::to_string(i));
+  ASSERT_EQ(::symlink("f1.dat", tree.path("big/to file").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", tree.path("big/dangling").c_str()), 0);
+  ASSERT_EQ(::mkfifo(tree.path("big/fifo").c_str(), 0644), 0);
+  tree.age("big");
+  tree.age("");
+  set_read_ahead_workers(0);
+  std::vector<std::string> alone = walk_all();
+  ASSERT_GT(alone.size(), 6000u);
+  set_read_ahead_workers(3);
+  for (bool settle : {false, true}) {
+    reset_drives();
+    std::string error;
+    ASSERT_TRUE(map_drive('C', tree.root(), &error)) << error;
+    EXPECT_EQ(walk_all(settle), alone) << (settle ? "settled" : "racing");
   }
 }
 

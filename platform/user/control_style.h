@@ -47,4 +47,16 @@ constexpr ControlKind control_kind(ControlClass cls, DWORD style) {
                                   : ControlKind::PushButton;
 }
 
+// A static whose template text is a number shows a count: a display gives
+// it room for kNumberDigits digits (a 32-bit count), whatever width its
+// template has.
+constexpr int kNumberDigits = 10;
+constexpr bool shows_number(const ControlTemplate& control) {
+  if (control.kind != ControlClass::Static || !control.text || !*control.text)
+    return false;
+  for (const char* p = control.text; *p; ++p)
+    if (*p < '0' || *p > '9') return false;
+  return true;
+}
+
 }  // namespace w16

@@ -148,6 +148,8 @@ Window* create_dialog(const DialogTemplate& tmpl, HWND owner, DLGPROC proc,
   if (tmpl.style & WS_MINIMIZE) w->iconic = true;
   w->invalid = true;
   notify_windows_changed();
+  // The session is ending: this one is asked to close as the others were.
+  if (s.session_end >= 0) PostMessage(h, WM_CLOSE, 0, 0);
   return w;
 }
 
@@ -227,6 +229,12 @@ LRESULT default_dialog_proc(Window* w, UINT message, WPARAM wparam,
                   MAKELPARAM(cancel, BN_CLICKED));
       return 0;
     }
+    case WM_KEYDOWN:
+      // A key reaches a dialog itself only while it is an icon (it has the
+      // focus then), also outside its modal loop (during a walk).
+      if (w->iconic && wparam == VK_RETURN)
+        SendMessage(w->handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+      return 0;
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
         case SC_MINIMIZE:
@@ -248,8 +256,12 @@ LRESULT default_dialog_proc(Window* w, UINT message, WPARAM wparam,
 bool dialog_keyboard(Window* dialog, const MSG& msg) {
   HWND d = dialog->handle;
   HWND focus = state().focus;
-  // An iconic dialog shows no controls to move among or press.
-  if (dialog->iconic) return true;
+  // An iconic dialog shows no controls to move among or press; Enter
+  // restores it, as its icon's menu would by default.
+  if (dialog->iconic) {
+    send(dialog, WM_KEYDOWN, msg.wParam, msg.lParam);
+    return true;
+  }
   switch (msg.wParam) {
     case VK_TAB: {
       int step = (msg.lParam & kKeyShift) ? -1 : 1;

@@ -91,9 +91,21 @@ struct WindowPaint {
 // icon; dropped on a disabled window or the desktop); Resize makes USER lay
 // every window out again and repaint it; Close asks the top-level window
 // with the focus to close (WM_SYSCOMMAND SC_CLOSE, as Alt+F4 does; dropped
-// when it is disabled).
+// when it is disabled). Minimize is the key that minimises (F9, Alt+M): it
+// minimises the active window, or the nearest window owning it that has a
+// minimise box, and restores that window when it is an icon already (dropped
+// when it is disabled). EndSession: the host closed the desktop; Lost: the
+// host's desktop is gone. Either ends the session (user.h, end_session).
 struct InputEvent {
-  enum class Kind : std::uint8_t { Key, Click, Resize, Close } kind;
+  enum class Kind : std::uint8_t {
+    Key,
+    Click,
+    Resize,
+    Close,
+    Minimize,
+    EndSession,
+    Lost
+  } kind;
   WPARAM vk = 0;       // Key: VK_* code
   bool shift = false;  // Key: Shift held (Tab + shift = back tab)
   POINT at{0, 0};      // Click: screen position of a left press+release

@@ -93,7 +93,10 @@ void HeadlessDisplay::paint_control(HWND window, const ControlPaint& paint) {
                paint.text_colour,
                paint.control,
                paint.icon,
-               paint.kind};
+               paint.kind,
+               paint.enabled,
+               paint.focused,
+               paint.is_default};
   add(std::move(r));
 }
 

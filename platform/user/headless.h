@@ -30,6 +30,9 @@ struct DrawRecord {
   HWND control = 0;       // PaintControl
   SystemIcon icon = SystemIcon::None;  // PaintControl of an icon
   ControlKind kind = ControlKind::StaticLeft;  // PaintControl
+  bool enabled = true;      // PaintControl
+  bool focused = false;     // PaintControl
+  bool is_default = false;  // PaintControl
 };
 
 // The headless display: layout is the identity in dialog units, nothing is

@@ -132,6 +132,10 @@ bool script_waiting() {
 bool next_input(MSG* msg, bool remove) {
   State& s = state();
   poll_hardware(false);
+  if (s.session_end >= 0) {
+    s.hardware.clear();  // nobody is there to have given it
+    return false;
+  }
   if (!s.hardware.empty()) {
     *msg = s.hardware.front();
     if (remove) s.hardware.pop_front();
@@ -159,9 +163,26 @@ std::uint64_t input_wake_time() {
   return script_waiting() ? s.script_wait_until : 0;
 }
 
+// The window that the minimise key works on for `top`: the first of it and
+// the windows owning it that has a minimise box.
+Window* minimize_key_target(Window* top) {
+  for (Window* w = top; w; w = get(w->owner)) {
+    if (w->top_level && (w->style & WS_MINIMIZEBOX) &&
+        (w->style & WS_CAPTION) == WS_CAPTION)
+      return w;
+  }
+  return nullptr;
+}
+
 bool decode_hardware(const InputEvent& e, MSG* msg) {
   State& s = state();
   *msg = MSG{};
+  if (e.kind == InputEvent::Kind::EndSession ||
+      e.kind == InputEvent::Kind::Lost) {
+    end_session(e.kind == InputEvent::Kind::Lost ? 2 : 0);
+    return false;
+  }
+  if (s.session_end >= 0) return false;
   msg->time = static_cast<DWORD>(clock_now());
   msg->pt = e.at;
   switch (e.kind) {
@@ -217,6 +238,19 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
       msg->wParam = SC_CLOSE;
       return true;
     }
+    case InputEvent::Kind::Minimize: {
+      // What the key hid, the key brings back: an icon with the focus is
+      // restored, as is the icon of the window that owns the active one.
+      Window* w = minimize_key_target(top_of(s.focus));
+      if (!w || !usable(w)) return false;
+      msg->hwnd = w->handle;
+      msg->message = WM_SYSCOMMAND;
+      msg->wParam = w->iconic ? SC_RESTORE : SC_MINIMIZE;
+      return true;
+    }
+    case InputEvent::Kind::EndSession:
+    case InputEvent::Kind::Lost:
+      break;
   }
   return false;
 }
@@ -224,6 +258,18 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
 }  // namespace w16::user
 
 namespace w16 {
+
+void end_session(int status) {
+  user::State& s = user::state();
+  bool first = s.session_end < 0;
+  s.session_end = std::max(s.session_end, status);
+  if (!first) return;
+  for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
+    if (user::get(*it)) PostMessage(*it, WM_CLOSE, 0, 0);
+  }
+}
+
+int session_end_status() { return user::state().session_end; }
 
 bool set_input_script(const std::string& text, std::string* error) {
   user::State& s = user::state();

@@ -2,6 +2,7 @@
 // target, waits, stalls; and of minimising and restoring.
 #include <gtest/gtest.h>
 
+#include "platform/host/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/user_test_support.h"
 
@@ -361,6 +362,151 @@ TEST_F(InputTest, HardwareClicksHitControlsOfEnabledWindowsOnly) {
   EXPECT_EQ(got[0].message, WM_SYSCOMMAND);
   EXPECT_EQ(got[0].wParam, SC_MINIMIZE);
   EXPECT_TRUE(IsIconic(main));
+  w16::set_display(nullptr);
+}
+
+// Runs the message loop until a timer of `window` fires (a few ms on the
+// manual clock): what `events` became is then handled.
+void run_until_timer(HWND window) {
+  SetTimer(window, 99, 5, nullptr);
+  MSG m;
+  while (GetMessage(&m, 0, 0, 0)) {
+    if (m.message == WM_TIMER && m.hwnd == window && m.wParam == 99) break;
+    if (!IsDialogMessage(w16::active_modal_dialog(), &m)) DispatchMessage(&m);
+  }
+  KillTimer(window, 99);
+}
+
+TEST_F(InputTest, TheMinimiseKeyAndEnterBringAnIconBack) {
+  FakeDisplay fake;
+  w16::set_display(&fake);
+  const w16::InputEvent f9{w16::InputEvent::Kind::Minimize};
+  const w16::InputEvent enter = {w16::InputEvent::Kind::Key, VK_RETURN};
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND progress = CreateDialog(1, "PROGRESS", main, recording_proc);
+  HWND cancel = GetDlgItem(progress, IDCANCEL);
+  ASSERT_EQ(GetFocus(), cancel);
+  // The progress dialog has no minimise box: the key minimises its owner.
+  for (const w16::InputEvent& again : {f9, enter}) {
+    fake.events = {f9};
+    run_until_timer(main);
+    EXPECT_TRUE(IsIconic(main));
+    EXPECT_FALSE(IsWindowVisible(progress));
+    EXPECT_EQ(GetFocus(), main);
+    fake.events = {again};
+    run_until_timer(main);
+    EXPECT_FALSE(IsIconic(main)) << (again.kind == f9.kind ? "F9" : "Enter");
+    EXPECT_TRUE(IsWindowVisible(progress));
+    EXPECT_EQ(GetFocus(), cancel);
+  }
+  // A disabled icon (its notice is up) stays an icon.
+  fake.events = {f9};
+  run_until_timer(main);
+  EnableWindow(main, FALSE);
+  fake.events = {f9, enter};
+  run_until_timer(main);
+  EXPECT_TRUE(IsIconic(main));
+  w16::set_display(nullptr);
+}
+
+TEST_F(InputTest, EnterRestoresAnIconInItsModalLoop) {
+  on("MAIN", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    if (m == WM_COMMAND && wp == IDCANCEL) EndDialog(d, IsIconic(d) ? 1 : 2);
+    return m == WM_INITDIALOG;
+  });
+  script("minimize MAIN\nkey Enter\nkey Escape\n");
+  EXPECT_EQ(DialogBox(1, "MAIN", 0, recording_proc), 2);
+}
+
+TEST_F(InputTest, AClickedPushButtonTakesTheFocusAndTheDefaultBorder) {
+  FakeDisplay fake;
+  fake.set_recording(true);
+  w16::set_display(&fake);
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND cancel = GetDlgItem(main, IDCANCEL);
+  RECT r;
+  GetWindowRect(cancel, &r);
+  w16::InputEvent click{w16::InputEvent::Kind::Click};
+  click.at = POINT{r.left, r.top};
+  fake.events = {click};
+  run_until_timer(main);
+  EXPECT_EQ(GetFocus(), cancel);
+  // The paint after the click: Cancel focused and the default button.
+  std::map<int, w16::DrawRecord> last;
+  for (const w16::DrawRecord& d : fake.records())
+    if (d.op == w16::DrawRecord::Op::PaintControl)
+      last[GetDlgCtrlID(d.control)] = d;
+  ASSERT_TRUE(last.count(IDOK) && last.count(IDCANCEL));
+  EXPECT_TRUE(last[IDCANCEL].focused);
+  EXPECT_TRUE(last[IDCANCEL].is_default);
+  EXPECT_FALSE(last[IDOK].is_default);
+  EXPECT_FALSE(last[IDOK].focused);
+  w16::set_display(nullptr);
+}
+
+TEST_F(InputTest, ADisabledDialogIsDrawnAsItWas) {
+  w16::headless_display().clear_records();
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  EnableWindow(main, FALSE);
+  SetFocus(0);
+  UpdateWindow(main);
+  bool window_seen = false;
+  int controls = 0;
+  for (const w16::DrawRecord& d : w16::headless_display().records()) {
+    if (d.op == w16::DrawRecord::Op::PaintControl) {
+      EXPECT_TRUE(d.enabled) << d.text;
+      ++controls;
+    }
+    window_seen |= d.op == w16::DrawRecord::Op::PaintWindow;
+  }
+  EXPECT_TRUE(window_seen);
+  EXPECT_EQ(controls, 8);
+}
+
+TEST_F(InputTest, TheEndOfTheSessionClosesEveryWindowAndEndsTheNotices) {
+  FakeDisplay fake;
+  w16::set_display(&fake);
+  std::vector<std::string> trace;
+  on("MAIN", [&](HWND d, UINT m, WPARAM wp, LPARAM) -> BOOL {
+    switch (m) {
+      case WM_INITDIALOG:
+        PostMessage(d, WM_USER, 0, 0);
+        return TRUE;
+      case WM_USER:
+        // A notice that only its own long timer ends, as the program's
+        // timed notice is; the host closes the desktop while it is up.
+        DialogBox(1, "NOTE", d, recording_proc);
+        trace.push_back("note ended");
+        return TRUE;
+      case WM_CLOSE:
+        trace.push_back("main closed");
+        EndDialog(d, 7);
+        return TRUE;
+    }
+    return FALSE;
+  });
+  on("NOTE", [&](HWND d, UINT m, WPARAM, LPARAM) -> BOOL {
+    switch (m) {
+      case WM_INITDIALOG:
+        SetTimer(d, 1, 60000, nullptr);
+        fake.events = {w16::InputEvent{w16::InputEvent::Kind::EndSession}};
+        return TRUE;
+      case WM_CLOSE:
+        trace.push_back("note asked to close");
+        return TRUE;  // and does not: its timer ends it
+      case WM_TIMER:
+        trace.push_back(w16::now_ms() < 60000 ? "timer at once"
+                                                           : "timer late");
+        EndDialog(d, 1);
+        return TRUE;
+    }
+    return FALSE;
+  });
+  EXPECT_EQ(DialogBox(1, "MAIN", 0, recording_proc), 7);
+  EXPECT_EQ(w16::session_end_status(), 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"note asked to close",
+                                              "main closed", "timer at once",
+                                              "note ended"}));
   w16::set_display(nullptr);
 }
 

@@ -102,7 +102,7 @@ LRESULT send(Window* w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void poll_hardware(bool force) {
   State& s = state();
-  std::uint64_t now = coarse_now_us();
+  std::uint64_t now = coarse_host_us();
   if (!force && now - s.last_hw_poll_us < kHardwarePollUs) return;
   s.last_hw_poll_us = now;
   InputEvent e;
@@ -170,12 +170,13 @@ BOOL peek(MSG* msg, HWND window, UINT first, UINT last, UINT flags, bool busy) {
       }
     }
   }
-  // Timers: the one due longest.
+  // Timers: the one due longest; all are due once the session ends.
   if (!s.timers.empty()) {
     std::uint64_t now = clock_now();
+    const bool ending = s.session_end >= 0;
     Timer* due = nullptr;
     for (Timer& t : s.timers) {
-      if (t.due <= now && (!due || t.due < due->due) &&
+      if ((ending || t.due <= now) && (!due || t.due < due->due) &&
           (window == 0 || t.window == window)) {
         due = &t;
       }
@@ -204,6 +205,9 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
   for (;;) {
     if (peek(msg, window, first, last, PM_REMOVE, false)) return TRUE;
     screen().present(true);
+    // The session has ended and the program has nothing left to do but
+    // wait for a user who has gone.
+    if (s.session_end >= 0) std::exit(s.session_end);
     std::uint64_t now = clock_now();
     std::uint64_t wake = 0;
     for (const Timer& t : s.timers) {

@@ -82,6 +82,23 @@ void default_paint(Window* w) {
   wp.active = is_descendant(state().focus, h);
   wp.face = kFace;
   d.paint_window(h, wp);
+  // The default push button is the focused one while a push button has
+  // the focus, else the template's: the default border moves with the
+  // focus, as the dialog manager moves it.
+  HWND default_button = 0;
+  if (Window* f = get(state().focus);
+      f && f->owner == h && !f->top_level &&
+      control_kind(f->kind, f->style) == ControlKind::PushButton) {
+    default_button = f->handle;
+  } else {
+    for (HWND c : w->controls) {
+      Window* cw = get(c);
+      if (cw && is_default_button(cw->kind, cw->style)) {
+        default_button = c;
+        break;
+      }
+    }
+  }
   HDC dc = GetDC(h);
   std::vector<HWND> controls = w->controls;
   for (HWND c : controls) {
@@ -110,9 +127,11 @@ void default_paint(Window* w) {
       cp.text.clear();
     }
     cp.check = cw->check;
-    cp.enabled = cw->enabled && w->enabled;
+    // A disabled dialog (under its notice) is drawn as it was; only its
+    // caption shows it inactive.
+    cp.enabled = cw->enabled;
     cp.focused = state().focus == c;
-    cp.is_default = is_default_button(cw->kind, cw->style);
+    cp.is_default = c == default_button;
     State::Dc* dcs = dc_of(dc);
     cp.text_colour = dcs ? dcs->text : kText;
     cp.back_colour = back;

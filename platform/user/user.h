@@ -44,6 +44,19 @@ bool open_window_log(const std::string& path, std::string* error);
 // Every log line written so far in this process, also without a log file.
 const std::vector<std::string>& window_log();
 
+// ---- The end of the session (platform/user) ---------------------------------------
+// The host ends the session: its desktop window was closed (`status` 0) or
+// lost (2). As when a session of the period ends, the program is not asked
+// twice: every top-level window gets WM_CLOSE (top to bottom), and so does
+// every dialog made after; timers fall due at once, hardware and scripted
+// input are dropped, and a message loop that then has nothing left to do
+// ends the process with `status`. So a run stops as its Cancel stops it,
+// its notices go at once, and the program ends as it would on its own.
+void end_session(int status);
+// -1 while the session goes on, else the status that it ends with (the
+// highest that end_session was given).
+int session_end_status();
+
 // ---- Inspection of the window tree (platform/user) ------------------------------
 // The topmost live top-level window made from `template_name` ("MESSAGEBOX"
 // for a message box), or 0.

@@ -86,6 +86,9 @@ struct State {
 
   std::uint64_t last_hw_poll_us = 0;  // coarse real clock
 
+  // The session's end status once the host has ended it (end_session).
+  int session_end = -1;
+
   std::vector<ScriptEvent> script;
   std::size_t script_next = 0;
   bool have_script = false;

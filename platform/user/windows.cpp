@@ -124,6 +124,13 @@ void minimize(Window* w) {
   if (w->iconic) return;
   State& s = state();
   HWND h = w->handle;
+  // A window never painted yet has shown no caption: it is painted first,
+  // so that its icon has its title.
+  if (w->painted_us == 0) {
+    UpdateWindow(h);
+    w = get(h);
+    if (!w || w->iconic) return;
+  }
   w->iconic = true;
   // The windows it owns that can be seen now go with it; one made while it
   // is iconic is shown as usual, so that no notice waits unseen.

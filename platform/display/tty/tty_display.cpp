@@ -47,6 +47,11 @@ namespace {
 constexpr long kEscapeDelayNs = 25'000'000;
 
 const char kMouseOn[] = "\033[?1000h\033[?1006h";
+// Synchronised output: a terminal that knows the mode shows what comes
+// between the two at once, as one frame; the others ignore a private mode
+// they do not know.
+const char kBeginFrame[] = "\033[?2026h";
+const char kEndFrame[] = "\033[?2026l";
 const char kMouseOff[] = "\033[?1006l\033[?1000l";
 
 class TtyDisplay;
@@ -248,6 +253,10 @@ void TtyDisplay::push() {
   if (!up_) return;
   const Canvas& canvas = screen();
   const TtyTheme& t = theme();
+  // Each mark is flushed on its own, so that it stands round exactly the
+  // bytes that doupdate writes.
+  std::fputs(kBeginFrame, tty_file_);
+  std::fflush(tty_file_);
   int rows = std::min(canvas.height(), LINES);
   int cols = std::min(canvas.width(), COLS);
   for (int y = 0; y < rows; ++y) {
@@ -268,6 +277,8 @@ void TtyDisplay::push() {
   }
   wnoutrefresh(stdscr);
   doupdate();
+  std::fputs(kEndFrame, tty_file_);
+  std::fflush(tty_file_);
 }
 
 bool TtyDisplay::take_resize(InputEvent* event) {
@@ -285,7 +296,7 @@ bool TtyDisplay::take_resize(InputEvent* event) {
 
 bool TtyDisplay::read_input(InputEvent* event) {
   if (!up_) return false;
-  present(false);  // a busy program looks for input often: keep up with it
+  present_busy();  // a busy program looks for input often: keep up with it
   if (wake_read_ >= 0) {
     char drain[64];
     while (::read(wake_read_, drain, sizeof drain) > 0) {
@@ -313,6 +324,9 @@ bool TtyDisplay::read_input(InputEvent* event) {
         *event = key_event(e.vk, e.shift);
         return true;
       case TtyEvent::Kind::Click:
+        // A dialog too large for the terminal is not drawn: a click on the
+        // words in its place must not press what lies hidden there.
+        if (size_needed().x > 0) break;
         *event = click_event(e.at);
         return true;
       case TtyEvent::Kind::Minimize: {

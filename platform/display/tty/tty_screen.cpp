@@ -9,53 +9,40 @@ namespace {
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
-// Box lines as the directions they run from the cell's middle, so that two
-// frames that share a row or a column join ("├", "┼") rather than cut
-// each other.
-enum : unsigned { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+// The glyphs of a control's sunken edge, on the cells round it: top,
+// bottom, left, right. With thin edges each hugs the control (an eighth
+// block on the side of its cell next to the control); else plain lines.
+// Corners stay blank, so that edges of neighbouring controls never join
+// into a grid.
+struct EdgeGlyphs {
+  char32_t top, bottom, left, right;
+};
 
-unsigned line_bits(char32_t glyph) {
-  switch (glyph) {
+EdgeGlyphs edge_glyphs(const TtyTheme& theme) {
+  if (!theme.unicode) return {U'-', U'-', U'|', U'|'};
+  if (theme.thin_edges) return {U'▁', U'▔', U'▕', U'▏'};
+  return {U'─', U'─', U'│', U'│'};
+}
+
+bool is_edge(char32_t g) {
+  switch (g) {
+    case U'▁':
+    case U'▔':
+    case U'▕':
+    case U'▏':
     case U'─':
-    case U'-':
-      return kLeft | kRight;
     case U'│':
+    case U'-':
     case U'|':
-      return kUp | kDown;
-    case U'┌':
-      return kDown | kRight;
-    case U'┐':
-      return kDown | kLeft;
-    case U'└':
-      return kUp | kRight;
-    case U'┘':
-      return kUp | kLeft;
-    case U'├':
-      return kUp | kDown | kRight;
-    case U'┤':
-      return kUp | kDown | kLeft;
-    case U'┬':
-      return kDown | kLeft | kRight;
-    case U'┴':
-      return kUp | kLeft | kRight;
-    case U'┼':
-    case U'+':
-      return kUp | kDown | kLeft | kRight;
+      return true;
     default:
-      return 0;
+      return false;
   }
 }
 
-char32_t line_glyph(unsigned bits, bool unicode) {
-  if (!unicode) {
-    return bits == (kLeft | kRight) ? U'-'
-           : bits == (kUp | kDown)  ? U'|'
-                                    : U'+';
-  }
-  static constexpr char32_t kGlyphs[16] = {U' ', U'│', U'│', U'│', U'─', U'┘',
-                                           U'┐', U'┤', U'─', U'└', U'┌', U'├',
-                                           U'─', U'┴', U'┬', U'┼'};
-  return kGlyphs[bits & 15];
+bool encloses(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
 }  // namespace
@@ -98,6 +85,12 @@ void TtyScreen::placed(Shown& shown, const TopLevel& top) {
   int width = top.layout.window.right - top.layout.window.left;
   int height = top.layout.window.bottom - top.layout.window.top;
   if (tty.canvas.width() != width || tty.canvas.height() != height) {
+    // The old picture stays on the screen until the new size is painted.
+    if (tty.painted) {
+      rasterise(tty);
+      std::swap(tty.before, tty.canvas);
+    }
+    tty.painted = false;
     tty.canvas.resize(width, height);
     tty.owned.assign(
         static_cast<std::size_t>(std::max(0, width)) * std::max(0, height),
@@ -113,15 +106,17 @@ bool TtyScreen::frame_kept(const Shown& shown, const RECT& rect, bool* edge) {
   *edge = rect.left == 0 && rect.top == 0 &&
           rect.right == client.right - client.left &&
           rect.bottom == client.bottom - client.top;
+  // The client area's raised edge is the window's own border, drawn in the
+  // same light and dark: a second line inside it would only box the
+  // controls in.
+  if (*edge) return false;
   // Without room for them, frames round the controls are left out whole:
   // parts of them would only clutter the texts.
-  if (!*edge && !shown.layout.control_frames) return false;
+  if (!shown.layout.control_frames) return false;
   // Nor does one on the edge of a control of several rows (a wrapping
   // text): half a frame, its sides cut by the text, would only clutter it.
   for (const RECT& c : shown.layout.controls)
-    if (rect.left >= c.left && rect.top >= c.top && rect.right <= c.right &&
-        rect.bottom <= c.bottom)
-      return false;
+    if (encloses(c, rect)) return false;
   return true;
 }
 
@@ -134,6 +129,7 @@ void TtyScreen::clear(Shown& shown) {
   tty.canvas.fill({0, 0, s16(tty.canvas.width()), s16(tty.canvas.height())},
                   U' ', face);
   std::fill(tty.owned.begin(), tty.owned.end(), false);
+  tty.buttons.clear();
 }
 
 namespace {
@@ -200,6 +196,8 @@ void TtyScreen::draw(Shown& shown, const PaintOp& op) {
       canvas.set_clip(at.client);
       RECT drawn = draw_control(canvas, at.origin, op.control, theme_);
       canvas.reset_clip();
+      if (op.control.kind == ControlKind::PushButton)
+        tty.buttons.push_back(drawn);
       own_text_rows(canvas, drawn, at.client, tty.owned);
       break;
     }
@@ -218,61 +216,87 @@ void TtyScreen::draw(Shown& shown, const PaintOp& op) {
       break;
     }
     case PaintOp::Kind::Frame:
-      draw_frame_lines(tty, op, at.client);
+      draw_frame_edges(tty, op, at.client);
       break;
   }
 }
 
-// Single lines, top and left in the light colour, bottom and right in the
-// dark. A frame line never covers a letter: the client area's edge keeps to
-// blank cells; a control's frame is drawn whole or not at all, on blank
-// cells or other frames' lines (which it joins), and inside the client
-// area's edge.
-void TtyScreen::draw_frame_lines(TtyShown& shown, const PaintOp& op,
+// A sunken (or raised) edge round a control: the top and left in the
+// first colour, the bottom and right in the second, on the cells just
+// outside it. A push button is drawn raised by its own cells, so a frame
+// round one is left out. The edge never covers a letter: it is drawn whole
+// or not at all, on blank cells or other edges, inside the client area.
+// Where two edges meet in one cell the top or left one (the dark edge of a
+// sunken control, the more visible) wins.
+void TtyScreen::draw_frame_edges(TtyShown& shown, const PaintOp& op,
                                  const RECT& client) {
   Canvas& canvas = shown.canvas;
   const int ox = client.left, oy = client.top;
-  int left = ox + op.rect.left, top = oy + op.rect.top;
-  int right = ox + op.rect.right - 1;
-  int bottom = oy + op.rect.bottom - 1;
-  std::uint8_t light = theme_.colour ? palette_index(op.a) : 7;
-  std::uint8_t dark = theme_.colour ? palette_index(op.b) : 7;
-  struct Line {
+  const RECT r = {s16(ox + op.rect.left), s16(oy + op.rect.top),
+                  s16(ox + op.rect.right), s16(oy + op.rect.bottom)};
+  for (const RECT& button : shown.buttons)
+    if (encloses(r, button)) return;
+  const int left = r.left, top = r.top, right = r.right - 1,
+            bottom = r.bottom - 1;
+  const EdgeGlyphs g = edge_glyphs(theme_);
+  const std::uint8_t first = theme_.colour ? palette_index(op.a) : 7;
+  const std::uint8_t second = theme_.colour ? palette_index(op.b) : 7;
+  struct Edge {
     int x, y;
-    unsigned bits;
-    std::uint8_t fg;
+    char32_t glyph;
+    bool leading;  // top or left
   };
-  std::vector<Line> lines;
+  std::vector<Edge> edges;
   for (int x = left + 1; x < right; ++x) {
-    lines.push_back({x, top, kLeft | kRight, light});
-    lines.push_back({x, bottom, kLeft | kRight, dark});
+    edges.push_back({x, top, g.top, true});
+    edges.push_back({x, bottom, g.bottom, false});
   }
   for (int y = top + 1; y < bottom; ++y) {
-    lines.push_back({left, y, kUp | kDown, light});
-    lines.push_back({right, y, kUp | kDown, dark});
+    edges.push_back({left, y, g.left, true});
+    edges.push_back({right, y, g.right, false});
   }
-  lines.push_back({left, top, kDown | kRight, light});
-  lines.push_back({right, top, kDown | kLeft, light});
-  lines.push_back({left, bottom, kUp | kRight, light});
-  lines.push_back({right, bottom, kUp | kLeft, dark});
-  auto free_for = [&](const Line& l) {
-    int inset = op.edge ? 0 : 1;
-    if (l.x < client.left + inset || l.x >= client.right - inset ||
-        l.y < client.top + inset || l.y >= client.bottom - inset)
-      return false;
-    const Cell& cell = canvas.at(l.x, l.y);
-    if (shown.owned[l.y * canvas.width() + l.x]) return false;
-    return cell.glyph == U' ' || (!op.edge && line_bits(cell.glyph) != 0);
-  };
-  if (!op.edge) {
-    for (const Line& l : lines)
-      if (!free_for(l)) return;
+  for (const Edge& e : edges) {
+    if (e.x < client.left || e.x >= client.right || e.y < client.top ||
+        e.y >= client.bottom)
+      return;
+    const Cell& cell = canvas.at(e.x, e.y);
+    if (shown.owned[e.y * canvas.width() + e.x]) return;
+    if (cell.glyph != U' ' && !is_edge(cell.glyph)) return;
   }
-  for (const Line& l : lines) {
-    if (!free_for(l)) continue;
-    Cell& cell = canvas.at(l.x, l.y);
-    cell.glyph = line_glyph(line_bits(cell.glyph) | l.bits, theme_.unicode);
-    if (theme_.colour) cell.style.fg = l.fg;
+  for (const Edge& e : edges) {
+    Cell& cell = canvas.at(e.x, e.y);
+    if (cell.glyph != U' ' && !e.leading) continue;
+    cell.glyph = e.glyph;
+    if (theme_.colour) cell.style.fg = e.leading ? first : second;
+  }
+  // A row shared by the bottom of one control and the top of the next is
+  // one line: where the two differ in width, the wider one's end goes on as
+  // the top edge rather than jump to the other side of the cell.
+  if (g.top == g.bottom) return;
+  for (int y : {top, bottom}) {
+    int x = client.left;
+    while (x < client.right) {
+      int end = x;
+      bool tops = false, bottoms = false;
+      std::uint8_t fg = 0;
+      for (; end < client.right; ++end) {
+        const Cell& cell = canvas.at(end, y);
+        if (cell.glyph == g.top) {
+          tops = true;
+          fg = cell.style.fg;
+        } else if (cell.glyph != g.bottom) {
+          break;
+        } else {
+          bottoms = true;
+        }
+      }
+      if (tops && bottoms)
+        for (int k = x; k < end; ++k) {
+          canvas.at(k, y).glyph = g.top;
+          canvas.at(k, y).style.fg = fg;
+        }
+      x = end + 1;
+    }
   }
 }
 
@@ -303,8 +327,15 @@ void TtyScreen::compose_icon(const Shown& shown, const RECT& slot) {
 }
 
 void TtyScreen::compose_window(Shown& shown) {
-  const Canvas& canvas = static_cast<TtyShown&>(shown).canvas;
-  int left = shown.layout.window.left, top = shown.layout.window.top;
+  TtyShown& tty = static_cast<TtyShown&>(shown);
+  const RECT& w = shown.layout.window;
+  if (w.right - w.left > width_ || w.bottom - w.top > height_) {
+    needed_.x = std::max<int>(needed_.x, w.right - w.left);
+    needed_.y = std::max<int>(needed_.y, w.bottom - w.top);
+    return;
+  }
+  const Canvas& canvas = tty.painted ? tty.canvas : tty.before;
+  int left = w.left, top = w.top;
   for (int y = 0; y < canvas.height(); ++y) {
     int sy = top + y;
     if (sy < 0 || sy >= height_) continue;
@@ -316,8 +347,43 @@ void TtyScreen::compose_window(Shown& shown) {
   }
 }
 
+// Over the desktop, where the window that does not fit would be: the size
+// the terminal needs, in words wrapped to its width.
+void TtyScreen::draw_size_notice() {
+  std::string text = "The dialog needs at least " + std::to_string(needed_.x) +
+                     " x " + std::to_string(needed_.y) +
+                     "; the terminal is " + std::to_string(width_) + " x " +
+                     std::to_string(height_) + ".";
+  std::vector<std::u32string> lines = wrap_words(utf8_to_u32(text), width_);
+  CellStyle style = desktop_style();
+  style.fg = theme_.colour ? 15 : 7;
+  style.bold = true;
+  int row = std::max(0, (height_ - static_cast<int>(lines.size())) / 2);
+  for (const std::u32string& line : lines) {
+    int at = std::max(0, (width_ - static_cast<int>(line.size())) / 2);
+    screen_.text(at, row++, line, style);
+  }
+}
+
+void TtyScreen::begin_paint(HWND window) {
+  DrawingDisplay::begin_paint(window);
+  if (auto* shown = static_cast<TtyShown*>(find(window))) shown->painted = true;
+}
+
+bool TtyScreen::awaits_paint() {
+  for (HWND window : order()) {
+    auto* shown = static_cast<TtyShown*>(find(window));
+    if (shown && !shown->iconic && !shown->painted) return true;
+  }
+  return false;
+}
+
 const Canvas& TtyScreen::screen() {
-  compose_if_dirty();
+  if (dirty()) {
+    needed_ = {};
+    compose_if_dirty();
+    if (needed_.x > 0) draw_size_notice();
+  }
   return screen_;
 }
 

@@ -41,18 +41,49 @@ class TtyScreen : public DrawingDisplay {
 
   // The composed screen (composes first when anything changed).
   const Canvas& screen();
+  // The size the terminal must have to show every window whole; 0 x 0 when
+  // it has it. A window that does not fit is not drawn cut: the screen
+  // names the size it needs instead.
+  POINT size_needed() {
+    screen();
+    return needed_;
+  }
+
+  // A window shown is still to be painted (at its present size).
+  bool awaits_paint();
+
+  // Pushes wait for the moments when the program has drawn all it meant
+  // to: when it waits for input (idle), and when a busy program looks for
+  // input, which it does only with no posted message left (the 3-D look
+  // is drawn by a posted message after each paint). The push after a
+  // paint itself would show the window without its look.
+  void present(bool idle) override {
+    if (idle) DrawingDisplay::present(true);
+  }
 
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
+  void begin_paint(HWND window) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;
 
  protected:
+  // A busy program looks for input: the screen goes out if a push is due
+  // and no window shown waits for its first paint (which then follows
+  // before the next look), so that each push is a whole change.
+  void present_busy() {
+    if (!awaits_paint()) DrawingDisplay::present(false);
+  }
+
   // The window's cells, frame included, and which of them show a control's
-  // text.
+  // text. `painted`: a paint began since the canvas was sized (pushes wait
+  // for its end); until then the screen shows `before` (the picture of the
+  // old size, or nothing for a new window), never a blank one.
   struct TtyShown : Shown {
-    Canvas canvas;
+    Canvas canvas, before;
     std::vector<bool> owned;
+    bool painted = false;
+    std::vector<RECT> buttons;  // canvas cells of its push buttons
   };
   std::unique_ptr<Shown> make_shown() override;
   void placed(Shown& shown, const TopLevel& top) override;
@@ -66,12 +97,14 @@ class TtyScreen : public DrawingDisplay {
 
  private:
   CellStyle desktop_style() const;
-  void draw_frame_lines(TtyShown& shown, const PaintOp& op,
+  void draw_frame_edges(TtyShown& shown, const PaintOp& op,
                         const RECT& client);
+  void draw_size_notice();
 
   int width_, height_;
   TtyTheme theme_;
   Canvas screen_;
+  POINT needed_{};  // of the last composition
 };
 
 }  // namespace w16

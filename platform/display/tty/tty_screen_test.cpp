@@ -53,6 +53,18 @@ bool screen_has(TtyScreen& screen, const std::string& text) {
   return false;
 }
 
+// The 3-D look's frames, one cell outside each control, as it draws them
+// after a paint.
+void frame_controls(TtyScreen& screen, HWND hwnd, const WindowLayout& layout) {
+  for (const RECT& r : layout.controls)
+    screen.frame(hwnd,
+                 {static_cast<std::int16_t>(r.left - 1),
+                  static_cast<std::int16_t>(r.top - 1),
+                  static_cast<std::int16_t>(r.right + 1),
+                  static_cast<std::int16_t>(r.bottom + 1)},
+                 RGB(128, 128, 128), RGB(255, 255, 255));
+}
+
 TEST(TtyScreenTest, StaticTextIsAlignedAsItsStyleSays) {
   const struct {
     ControlKind kind;
@@ -124,6 +136,91 @@ TEST(TtyScreenTest, WindowLargerThanTheTerminalIsCutNotFaulted) {
   }
 }
 
+TEST(TtyScreenTest, TooSmallATerminalNamesTheSizeTheDialogNeeds) {
+  TtyScreen screen(60, 20, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  const int w = layout.window.right - layout.window.left;
+  const int h = layout.window.bottom - layout.window.top;
+  ASSERT_TRUE(w > 60 || h > 20);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, drives, layout);
+  EXPECT_EQ(screen.size_needed().x, w);
+  EXPECT_EQ(screen.size_needed().y, h);
+  std::string all;
+  for (const std::string& row : rows(screen)) all += row + " ";
+  EXPECT_FALSE(screen_has(screen, "Drives"));
+  EXPECT_NE(all.find("at least " + std::to_string(w) + " x " +
+                     std::to_string(h)),
+            std::string::npos)
+      << all;
+  // Large enough again: the dialog, and no word of size.
+  screen.resize(100, 30);
+  layout = screen.layout(drives, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, drives, layout);
+  EXPECT_EQ(screen.size_needed().x, 0);
+  EXPECT_TRUE(screen_has(screen, "Drives"));
+  EXPECT_FALSE(screen_has(screen, "at least"));
+}
+
+TEST(TtyScreenTest, WindowShowsOncePaintedAndKeepsItsPictureUntilRepainted) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  const std::vector<std::string> desktop = rows(screen);
+  // Shown, not yet painted: nothing of it, not a blank rectangle.
+  screen.windows_changed({{1, layout, false, nullptr}});
+  EXPECT_EQ(rows(screen), desktop);
+  paint(screen, 1, drives, layout);
+  EXPECT_TRUE(screen_has(screen, "Reset Drives"));
+  // Laid out anew at another size: the old picture until the new paint.
+  WindowLayout tight = tty_layout(drives, nullptr, 100, 30, false);
+  ASSERT_NE(tight.window.right - tight.window.left,
+            layout.window.right - layout.window.left);
+  screen.windows_changed({{1, tight, false, nullptr}});
+  EXPECT_TRUE(screen_has(screen, "Reset Drives"));
+  EXPECT_TRUE(screen.awaits_paint());
+  paint(screen, 1, drives, tight);
+  EXPECT_FALSE(screen.awaits_paint());
+  EXPECT_TRUE(screen_has(screen, "Reset Drives"));
+}
+
+// A screen that counts what it would send to the terminal.
+class CountingScreen : public TtyScreen {
+ public:
+  using TtyScreen::TtyScreen;
+  using TtyScreen::present_busy;
+  int pushes = 0;
+
+ protected:
+  void push() override {
+    screen();  // composed, as the terminal display does
+    ++pushes;
+  }
+};
+
+TEST(TtyScreenTest, PushesWaitUntilThePaintAndItsLookAreDrawn) {
+  CountingScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  // Shown and still to be painted: a busy look for input sends nothing.
+  screen.present_busy();
+  EXPECT_EQ(screen.pushes, 0);
+  // The paint's end (and the dispatch after it) sends nothing either: the
+  // 3-D look is drawn after it.
+  paint(screen, 1, drives, layout);
+  screen.present(false);
+  EXPECT_EQ(screen.pushes, 0);
+  frame_controls(screen, 1, layout);
+  // The program waits for input: the whole picture goes out, once.
+  screen.present(true);
+  EXPECT_EQ(screen.pushes, 1);
+  screen.present(true);
+  EXPECT_EQ(screen.pushes, 1);
+}
+
 TEST(TtyScreenTest, FocusAndGreyedStatesAreDistinctInColourAndMonochrome) {
   for (int colours : {16, 8, 0}) {
     TtyScreen screen(100, 30, make_theme(colours, true));
@@ -141,9 +238,19 @@ TEST(TtyScreenTest, FocusAndGreyedStatesAreDistinctInColourAndMonochrome) {
         canvas.at(x, layout.client.top + layout.controls[2].top);
     EXPECT_EQ(focused.glyph, U'[');
     EXPECT_FALSE(focused.style == plain.style) << colours;
-    EXPECT_TRUE(plain.style.dim) << colours;
     if (colours == 0) {
+      EXPECT_TRUE(plain.style.dim);
       EXPECT_TRUE(focused.style.reverse);
+    } else {
+      // As an 8-colour console shows them: the colour's low three bits,
+      // bold for the bright half (the display's push does the same). A
+      // greyed box is not drawn as a ticked one; the focus is not the
+      // desktop's colour.
+      const TtyTheme& theme = screen.theme();
+      auto console = [](std::uint8_t c) { return std::pair{c & 7, c >= 8}; };
+      EXPECT_NE(console(plain.style.fg), console(theme.text)) << colours;
+      EXPECT_NE(focused.style.bg & 7, theme.desktop & 7) << colours;
+      EXPECT_NE(focused.style.bg & 7, theme.face & 7) << colours;
     }
   }
 }
@@ -169,8 +276,9 @@ TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
   for (const char* text : {"Total Files", "Drive     -->", "[ Cancel ]",
                            "Total Zips", "Arc File  -->"})
     EXPECT_TRUE(screen_has(screen, text)) << text;
+  // The client area's edge is the window's border: no second line in it.
   std::vector<std::string> r = rows(screen);
-  EXPECT_NE(r[layout.client.top].find("┌──"), std::string::npos);
+  EXPECT_EQ(r[layout.client.top].find("─"), std::string::npos);
   // The notice's text line is two rows high, and so is its frame: the gaps
   // between its words stay gaps.
   const DialogTemplate& notice = program_template("ERROR_BOX");
@@ -187,11 +295,11 @@ TEST(TtyScreenTest, FillsKeepTextAndFramesNeverCoverALetter) {
     }
   }
   // No half frame is left under it either.
-  EXPECT_FALSE(screen_has(screen, "└──"));
+  EXPECT_FALSE(screen_has(screen, "▔▔"));
   screen.windows_changed({{1, layout, false, nullptr}});
   // Text drawn through the GDI lands in client coordinates.
   screen.text(1, 2, 0, "hello", RGB(0, 0, 0), RGB(192, 192, 192));
-  EXPECT_NE(rows(screen)[layout.client.top].find("┌─hello─"),
+  EXPECT_NE(rows(screen)[layout.client.top].find("  hello  "),
             std::string::npos);
 }
 
@@ -279,19 +387,7 @@ TEST(TtyScreenTest, WithoutUnicodeEveryGlyphIsAscii) {
 namespace w16 {
 namespace {
 
-// The 3-D look's frames, one cell outside each control, as it draws them
-// after a paint.
-void frame_controls(TtyScreen& screen, HWND hwnd, const WindowLayout& layout) {
-  for (const RECT& r : layout.controls)
-    screen.frame(hwnd,
-                 {static_cast<std::int16_t>(r.left - 1),
-                  static_cast<std::int16_t>(r.top - 1),
-                  static_cast<std::int16_t>(r.right + 1),
-                  static_cast<std::int16_t>(r.bottom + 1)},
-                 RGB(128, 128, 128), RGB(255, 255, 255));
-}
-
-TEST(TtyScreenTest, ControlFramesShowWholeAndJoinWhereTheyShareALine) {
+TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
   TtyScreen screen(100, 30, make_theme(16, true));
   const DialogTemplate& build = program_template("NBROBUILD");
   WindowLayout layout = screen.layout(build, nullptr);
@@ -306,30 +402,51 @@ TEST(TtyScreenTest, ControlFramesShowWholeAndJoinWhereTheyShareALine) {
                 static_cast<std::int16_t>(first.top + 3)},
                0, 0);
   for (const std::string& line : rows(screen))
-    for (const char* glyph : {"┌", "└", "│", "─"})
+    for (const char* glyph : {"▁", "▔", "▕", "▏"})
       EXPECT_EQ(line.find(glyph), std::string::npos) << line;
   frame_controls(screen, 1, layout);
   std::vector<std::string> r = rows(screen);
   const int row = layout.client.top + first.top;
-  EXPECT_NE(r[row].find("│Drive     -->│"), std::string::npos) << r[row];
-  EXPECT_NE(r[row].find("│Total Files│"), std::string::npos) << r[row];
-  EXPECT_NE(r[row - 1].find("┌───"), std::string::npos) << r[row - 1];
-  // Total Files over Total Dirs.: one line between them, joined at the ends.
-  EXPECT_NE(r[row + 1].find("├───────────┤"), std::string::npos) << r[row + 1];
+  EXPECT_NE(r[row].find("▕Drive     -->▏"), std::string::npos) << r[row];
+  EXPECT_NE(r[row].find("▕Total Files▏"), std::string::npos) << r[row];
+  EXPECT_NE(r[row - 1].find(" ▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos) << r[row - 1];
+  // Between Drive --> and Directory -> (one cell narrower) one line, the
+  // upper one's end carried on: no step to the cell's other side.
+  EXPECT_NE(r[row + 1].find(" ▁▁▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos) << r[row + 1];
+  EXPECT_EQ(r[row + 1].find("▔"), std::string::npos) << r[row + 1];
+  // The push button keeps its brackets alone.
+  const RECT& cancel = layout.controls[13];  // 220
+  const int cancel_row = layout.client.top + cancel.top;
+  EXPECT_NE(r[cancel_row].find(" [ Cancel ] "), std::string::npos)
+      << r[cancel_row];
+  for (int k : {cancel_row - 1, cancel_row + 1})
+    EXPECT_EQ(r[k].find_first_not_of(" ║"), std::string::npos) << r[k];
+  for (const std::string& line : r)
+    for (const char* joint : {"┌", "├", "┤", "┬", "┴", "┼", "└", "┘", "┐"})
+      EXPECT_EQ(line.find(joint), std::string::npos) << line;
   // In colour the edges are the 3-D look's: dark above, light below.
   const Canvas& canvas = screen.screen();
   const int x = layout.client.left + layout.controls[4].left;  // 205
   EXPECT_EQ(canvas.at(x, row - 1).style.fg, palette_index(RGB(128, 128, 128)));
 
+  // Without colours the same shapes in plain lines.
+  TtyScreen plain(100, 30, make_theme(0, true));
+  plain.windows_changed({{1, layout, false, nullptr}});
+  paint(plain, 1, build, layout);
+  frame_controls(plain, 1, layout);
+  r = rows(plain);
+  EXPECT_NE(r[row].find("│Total Files│"), std::string::npos) << r[row];
+  EXPECT_NE(r[row + 1].find(" ───────────  "), std::string::npos) << r[row + 1];
+
   // Control frames are left out where the layout had no room for them.
-  TtyScreen small(60, 14, make_theme(16, true));
+  TtyScreen small(80, 14, make_theme(16, true));
   WindowLayout tight = small.layout(build, nullptr);
   ASSERT_FALSE(tight.control_frames);
   small.windows_changed({{1, tight, false, nullptr}});
   paint(small, 1, build, tight);
   frame_controls(small, 1, tight);
   for (const std::string& line : rows(small))
-    for (const char* glyph : {"┌", "├", "│"})
+    for (const char* glyph : {"▁", "▕", "│"})
       EXPECT_EQ(line.find(glyph), std::string::npos) << line;
   EXPECT_TRUE(screen_has(small, "Total Files"));
   EXPECT_TRUE(screen_has(small, "Arc File  --> _"));

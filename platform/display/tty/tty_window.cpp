@@ -127,15 +127,16 @@ TtyTheme make_theme(int colours, bool unicode) {
   TtyTheme theme;
   theme.unicode = unicode;
   theme.colour = colours >= 8;
+  theme.thin_edges = colours >= 16;
   if (colours >= 8 && colours < 16) {
-    // Eight colours: no bright half; the desktop goes dark blue-green, the
-    // dark edge black.
+    // Eight colours, as on the Linux console: a bright foreground is the
+    // colour made bold, and there is no bright background. The desktop
+    // goes blue-green, the dark edge black; the focus is white on black,
+    // apart from the desktop and the face; greyed text stays dark grey.
     theme.desktop = 6;
     theme.dark = 0;
-    theme.light = 7;
-    theme.caption_fg = 7;
-    theme.focus_bg = 6;
-    theme.grey_fg = 0;
+    theme.focus_bg = 0;
+    theme.focus_fg = 15;
   }
   return theme;
 }
@@ -251,9 +252,11 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
   } else {
     base = style(7, 0);
   }
+  // Greyed is a colour of its own where there are colours (dim is lost
+  // or taken for bold on many consoles), dim where there are none.
   if (!paint.enabled) {
     if (theme.colour) base.fg = theme.grey_fg;
-    base.dim = true;
+    base.dim = !theme.colour;
   }
   CellStyle focus = base;
   if (paint.focused) {
@@ -300,7 +303,7 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
       CellStyle box = base;
       if (paint.check == 2) {
         if (theme.colour) box.fg = theme.grey_fg;
-        box.dim = true;
+        box.dim = !theme.colour;
       }
       if (paint.focused) box = focus;
       canvas.text(r.left, r.top, std::string(check_box_mark(paint.check)), box);

@@ -17,6 +17,9 @@ namespace w16 {
 struct TtyTheme {
   bool colour = true;
   bool unicode = true;  // box and block characters; else ASCII stand-ins
+  // Control edges as eighth blocks that hug the control; else plain lines
+  // (a console font, as the Linux console's, may lack the blocks).
+  bool thin_edges = true;
   std::uint8_t desktop = 8, face = 7, text = 0, light = 15, dark = 8;
   std::uint8_t caption_bg = 4, caption_fg = 15;
   std::uint8_t focus_bg = 14, focus_fg = 0, grey_fg = 8;
@@ -32,7 +35,8 @@ constexpr int kCaptionRows = 2;  // the caption and the line under it
 // template's position (relative to `owner_client`, or to the desktop when
 // null) maps to cells as in dialog_units_to_cells; the window is then moved
 // onto the screen as far as it fits (a window larger than the screen keeps
-// its top-left corner at 0,0 and is cut when drawn). Control rectangles end
+// its top-left corner at 0,0; the screen then shows the size it needs in
+// its place). Control rectangles end
 // before the client area's last column.
 //
 // The controls get room for their frames (layout_dialog's `framed`) when

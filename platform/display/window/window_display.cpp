@@ -3,9 +3,17 @@
 #include "platform/display/window/window_display.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#ifdef VURUREDU_WINDOW_X11
+#include <X11/Xlib.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +30,22 @@ namespace w16 {
 
 namespace {
 
-constexpr int kStartWidth = 640;  // the VGA screen
+// The VGA screen: the desktop's size at the start and its least size.
+constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
+
+// The desktop is drawn in whole multiples of its pixels, as large as the
+// host window holds at least 640x480 of them.
+int scale_for(int width, int height) {
+  return std::max(1, std::min(width / kStartWidth, height / kStartHeight));
+}
 
 // What the SDL thread hands the program.
 struct RawEvent {
   enum class Kind : std::uint8_t {
     Key,
-    Close,
+    Close,       // Alt+F4: the active dialog
+    EndSession,  // the desktop window closed
     Minimize,
     Down,
     Move,
@@ -38,7 +54,9 @@ struct RawEvent {
   } kind;
   WPARAM vk = 0;
   bool shift = false;
-  int x = 0, y = 0;  // Down, Move, Up: pointer; Resize: the new size
+  // Down, Move, Up: the pointer on the desktop; Resize: the desktop's new
+  // size (both in the desktop's pixels, not the host window's).
+  int x = 0, y = 0;
 };
 
 bool key_of(const SDL_Keysym& key, WPARAM* vk) {
@@ -93,6 +111,20 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   int input_fd() override { return wake_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
+  // A frame goes out when the program waits for input, or looks for it
+  // (read_input), never from the middle of a paint.
+  void present(bool idle) override {
+    if (idle) WindowScreen::present(true);
+  }
+  // The SDL thread: the X connection or the desktop window is gone. Takes
+  // no lock (it may come from inside an X call made under one).
+  void lose(const char* why);
+  // lose() when called on the SDL thread; false (nothing done) elsewhere.
+  bool lose_on_sdl_thread(const char* why) {
+    if (std::this_thread::get_id() != thread_.get_id()) return false;
+    lose(why);
+    return true;
+  }
 
  private:
   void push() override;
@@ -104,9 +136,17 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   void handle(const SDL_Event& e, bool* left_down);
   void show_frame();
   void post(const RawEvent& e);
+  void watch_x();
 
   bool up_ = false;
   int wake_fd_ = -1;
+  // Set once by the SDL thread when the desktop window is lost; the
+  // program hears of it at its next look for input.
+  std::atomic<const char*> lost_{nullptr};
+  bool lost_told_ = false;
+  // The SDL thread's: desktop pixels are drawn scale_ x scale_ each.
+  int scale_ = 1;
+  unsigned long x_window_ = 0;
   std::string shot_pattern_;
   int shot_number_ = 0;
 
@@ -116,6 +156,8 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   bool starting_ = true;
   std::string start_error_;
   bool running_ = false;  // SDL is up on the thread
+  bool sdl_done_ = false;  // the thread has closed SDL and is ending
+  std::condition_variable ended_;
   std::deque<RawEvent> events_;
   Pixmap front_;               // the latest frame
   bool frame_posted_ = false;  // an SDL event for it is on its way
@@ -180,6 +222,11 @@ void WindowDisplay::run(int width, int height) {
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_Quit();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sdl_done_ = true;
+  }
+  ended_.notify_all();
 }
 
 std::string WindowDisplay::start_sdl(int width, int height) {
@@ -206,25 +253,92 @@ std::string WindowDisplay::start_sdl(int width, int height) {
     SDL_Quit();
     return error;
   }
+  // The desktop is never smaller than the VGA screen.
+  SDL_SetWindowMinimumSize(window_, kStartWidth, kStartHeight);
   frame_event_ = first;
   stop_event_ = first + 1;
+  watch_x();
   return "";
+}
+
+#ifdef VURUREDU_WINDOW_X11
+// Xlib's handlers are the process's, and SDL's thread is the only one that
+// talks to the X server: they reach the display through this.
+WindowDisplay* g_x_owner = nullptr;
+
+int on_x_error(::Display*, XErrorEvent* e) {
+  // A window or drawable that is no more: ours was destroyed from outside.
+  // Any other error is SDL's own business; nothing is printed either way.
+  if (g_x_owner && (e->error_code == BadWindow || e->error_code == BadDrawable))
+    g_x_owner->lose("destroyed");
+  return 0;
+}
+
+int on_x_io_error(::Display*) {
+  // The connection is gone (the X server ended, or killed this client).
+  // Xlib exits when this returns; the program must end its own way, so the
+  // SDL thread waits here for the process to end. Once the loss is known
+  // the program's thread makes no X call (through SDL's wake-ups), but it
+  // may meet the loss first: it can only end at once then.
+  if (g_x_owner && g_x_owner->lose_on_sdl_thread("the desktop is gone"))
+    for (;;) pause();
+  std::fprintf(stderr, "vururedu: the desktop window is lost (%s)\n",
+               "the desktop is gone");
+  std::exit(2);
+}
+#endif
+
+void WindowDisplay::watch_x() {
+#ifdef VURUREDU_WINDOW_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) ||
+      info.subsystem != SDL_SYSWM_X11)
+    return;
+  x_window_ = info.info.x11.window;
+  g_x_owner = this;
+  XSetErrorHandler(on_x_error);
+  XSetIOErrorHandler(on_x_io_error);
+  // A DestroyNotify of the window itself comes as a window-system event.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+#endif
+}
+
+void WindowDisplay::lose(const char* why) {
+  const char* expected = nullptr;
+  if (!lost_.compare_exchange_strong(expected, why)) return;
+  std::uint64_t one = 1;
+  ssize_t ignored = ::write(wake_fd_, &one, sizeof one);
+  (void)ignored;
+  ended_.notify_all();  // restore() looks again within its wait
 }
 
 void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
   switch (e.type) {
     case SDL_QUIT:
-      post({RawEvent::Kind::Close});
+      post({RawEvent::Kind::EndSession});
       break;
+#ifdef VURUREDU_WINDOW_X11
+    case SDL_SYSWMEVENT:
+      if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+        const XEvent& x = e.syswm.msg->msg.x11.event;
+        if (x.type == DestroyNotify && x.xdestroywindow.window == x_window_)
+          lose("destroyed");
+      }
+      break;
+#endif
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        scale_ = scale_for(e.window.data1, e.window.data2);
         RawEvent r{RawEvent::Kind::Resize};
-        r.x = e.window.data1;
-        r.y = e.window.data2;
+        r.x = std::max(kStartWidth, e.window.data1 / scale_);
+        r.y = std::max(kStartHeight, e.window.data2 / scale_);
         post(r);
         show_frame();
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
         show_frame();
+      } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        post({RawEvent::Kind::EndSession});
       }
       break;
     case SDL_KEYDOWN: {
@@ -248,16 +362,16 @@ void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
       if (e.button.button == SDL_BUTTON_LEFT) {
         *left_down = e.type == SDL_MOUSEBUTTONDOWN;
         RawEvent r{*left_down ? RawEvent::Kind::Down : RawEvent::Kind::Up};
-        r.x = e.button.x;
-        r.y = e.button.y;
+        r.x = e.button.x / scale_;
+        r.y = e.button.y / scale_;
         post(r);
       }
       break;
     case SDL_MOUSEMOTION:
       if (*left_down) {
         RawEvent r{RawEvent::Kind::Move};
-        r.x = e.motion.x;
-        r.y = e.motion.y;
+        r.x = e.motion.x / scale_;
+        r.y = e.motion.y / scale_;
         post(r);
       }
       break;
@@ -269,7 +383,11 @@ void WindowDisplay::handle(const SDL_Event& e, bool* left_down) {
 void WindowDisplay::show_frame() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
-  std::lock_guard<std::mutex> lock(mutex_);
+  // The lock is held only while the frame is copied into the surface's
+  // memory, never across an X call: an X call that finds the connection
+  // gone never returns (on_x_io_error), and the program must not wait for
+  // it.
+  std::unique_lock<std::mutex> lock(mutex_);
   frame_posted_ = false;
   SDL_FillRect(surface, nullptr,
                SDL_MapRGB(surface->format, (look::kDesktop >> 16) & 0xFF,
@@ -279,10 +397,18 @@ void WindowDisplay::show_frame() {
         const_cast<Pixel*>(front_.pixels().data()), front_.width(),
         front_.height(), 32, front_.width() * 4, SDL_PIXELFORMAT_RGB888);
     if (frame) {
-      SDL_BlitSurface(frame, nullptr, surface, nullptr);
+      if (scale_ == 1) {
+        SDL_BlitSurface(frame, nullptr, surface, nullptr);
+      } else {
+        // Whole multiples, each desktop pixel a square: the bitmap font
+        // stays sharp.
+        SDL_Rect to{0, 0, front_.width() * scale_, front_.height() * scale_};
+        SDL_BlitScaled(frame, nullptr, surface, &to);
+      }
       SDL_FreeSurface(frame);
     }
   }
+  lock.unlock();
   SDL_UpdateWindowSurface(window_);
 }
 
@@ -293,7 +419,8 @@ void WindowDisplay::push() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     front_ = picture;
-    wake = !frame_posted_ && running_;
+    // Once the desktop window is lost SDL's wake-up would be an X call.
+    wake = !frame_posted_ && running_ && !lost_.load();
     frame_posted_ = true;
   }
   if (wake) {
@@ -316,9 +443,18 @@ void WindowDisplay::screenshot(const Pixmap& picture) {
 
 bool WindowDisplay::read_input(InputEvent* event) {
   if (!up_) return false;
-  present(false);  // a busy program looks for input often: keep up with it
+  // A busy program looks for input often, and only between messages (a
+  // paint and the 3-D look that it posts are both done by then): the one
+  // place, with the wait for input, where a frame is pushed.
+  WindowScreen::present(false);
   std::uint64_t count;
   while (::read(wake_fd_, &count, sizeof count) > 0) {
+  }
+  if (const char* why = lost_.load(); why && !lost_told_) {
+    lost_told_ = true;
+    std::fprintf(stderr, "vururedu: the desktop window is lost (%s)\n", why);
+    *event = input_event(InputEvent::Kind::Lost);
+    return true;
   }
   for (;;) {
     RawEvent r;
@@ -337,9 +473,11 @@ bool WindowDisplay::read_input(InputEvent* event) {
       case RawEvent::Kind::Close:
         *event = input_event(InputEvent::Kind::Close);
         return true;
+      case RawEvent::Kind::EndSession:
+        *event = input_event(InputEvent::Kind::EndSession);
+        return true;
       case RawEvent::Kind::Minimize:
-        if (!minimize_target(&click)) break;
-        *event = click_event(click);
+        *event = input_event(InputEvent::Kind::Minimize);
         return true;
       case RawEvent::Kind::Resize:
         resize(r.x, r.y);
@@ -362,23 +500,35 @@ bool WindowDisplay::read_input(InputEvent* event) {
 void WindowDisplay::restore() {
   if (!up_) return;
   up_ = false;
+  bool stop;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (running_) {
-      SDL_Event e{};
-      e.type = stop_event_;
-      SDL_PushEvent(&e);
-    }
+    stop = running_ && !lost_.load();
     running_ = false;
   }
-  // An exit that starts on the SDL thread itself (the X server gone) cannot
-  // wait for that thread.
-  if (std::this_thread::get_id() == thread_.get_id())
-    thread_.detach();
-  else if (thread_.joinable())
+  if (stop) {
+    SDL_Event e{};
+    e.type = stop_event_;
+    SDL_PushEvent(&e);
+  }
+  // An exit that starts on the SDL thread itself cannot wait for that
+  // thread, nor for one whose X connection is gone, now or while it closes
+  // the window (it waits in Xlib's handler for the end): the thread is
+  // waited for until it has ended or the connection is found gone.
+  bool joined = false;
+  if (std::this_thread::get_id() != thread_.get_id() && thread_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!sdl_done_ && !lost_.load())
+      ended_.wait_for(lock, std::chrono::milliseconds(50));
+    joined = sdl_done_;
+  }
+  if (joined) {
     thread_.join();
-  ::close(wake_fd_);
-  wake_fd_ = -1;
+    ::close(wake_fd_);
+    wake_fd_ = -1;
+  } else if (thread_.joinable()) {
+    thread_.detach();  // the process is ending; its descriptor stays
+  }
   if (g_open == this) g_open = nullptr;
 }
 

@@ -10,11 +10,16 @@
 // when the desktop window is uncovered while the program is busy.
 //
 // Keys: Tab, Shift-Tab, Space, Enter, Escape, the arrows; Alt+F4 closes the
-// active dialog, as does closing the desktop window; F9 or Alt+M minimises
-// it (a click on its minimise box). The left mouse button
-// clicks controls, minimise boxes and icons (press and release on the same
-// one). The desktop window can be resized; dialogs without owner stay
-// centred.
+// active dialog; F9 or Alt+M is the minimise key (USER minimises the active
+// dialog or restores its icon). The left mouse button clicks controls,
+// minimise boxes and icons (press and release on the same one).
+//
+// The host window: at least 640x480, resizable; the desktop is drawn in
+// whole multiples of its pixels as far as the window holds 640x480 of them,
+// and dialogs without owner stay centred. Closing it ends the session
+// (USER's end_session, status 0); losing it otherwise (destroyed from
+// outside, the X server gone: Xlib's error handlers and DestroyNotify say
+// so) prints one line on stderr and ends the session with status 2.
 //
 // W16_SCREENSHOT=FILE.png (DisplayEnvironment::screenshot) writes the desktop's pixels to FILE.png after
 // every frame composed while the program runs; a "%d" (or "%03d" and the

@@ -2,6 +2,9 @@
 #include "platform/display/window/window_screen.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/user/control_style.h"
 
 namespace w16 {
 
@@ -55,6 +58,46 @@ bool load_window_fonts(WindowFonts* fonts, std::string* error) {
 int DialogUnits::x(int units) const { return mul_div(units, base_x, 4); }
 int DialogUnits::y(int units) const { return mul_div(units, base_y, 8); }
 
+std::vector<int> number_room(const DialogTemplate& tmpl, const BitmapFont& font,
+                             int* widening) {
+  const DialogUnits u(font);
+  const int n = tmpl.control_count;
+  const int digits = font.width(std::string(kNumberDigits, '0'));
+  std::vector<int> shift(n, 0), grow(n, 0);
+  auto rows_meet = [&](const ControlTemplate& a, const ControlTemplate& b) {
+    return a.y < b.y + b.cy && b.y < a.y + a.cy;
+  };
+  for (int i = 0; i < n; ++i) {
+    const ControlTemplate& field = tmpl.controls[i];
+    if (!shows_number(field)) continue;
+    const int extra = digits - u.x(field.cx);
+    if (extra <= 0) continue;
+    grow[i] = std::max(grow[i], extra);
+    for (int j = 0; j < n; ++j) {
+      const ControlTemplate& c = tmpl.controls[j];
+      if (j != i && c.x >= field.x + field.cx && rows_meet(c, field))
+        shift[j] = std::max(shift[j], extra);
+    }
+  }
+  *widening = 0;
+  for (int j = 0; j < n; ++j) *widening = std::max(*widening, shift[j] + grow[j]);
+  // A control in other rows that stood in the middle stays in the middle.
+  for (int j = 0; j < n && *widening > 0; ++j) {
+    const ControlTemplate& c = tmpl.controls[j];
+    if (shift[j] || grow[j]) continue;
+    bool beside_a_field = false;
+    for (int i = 0; i < n; ++i)
+      beside_a_field |= grow[i] > 0 && rows_meet(c, tmpl.controls[i]);
+    if (!beside_a_field && std::abs(2 * c.x + c.cx - tmpl.cx) <= 8)
+      shift[j] = *widening / 2;
+  }
+  // The field itself keeps its place and takes the room: its entry holds
+  // how much wider it is, as a negative number.
+  for (int j = 0; j < n; ++j)
+    if (grow[j]) shift[j] = -grow[j];
+  return shift;
+}
+
 WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
                           int screen_width, int screen_height,
                           const BitmapFont& font) {
@@ -62,7 +105,9 @@ WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
   const DialogUnits u(font);
   const int f = style.frame;
   const int top_extra = f + (style.caption ? kCaptionHeight : 0);
-  const int w = u.x(tmpl.cx) + 2 * f;
+  int widening = 0;
+  const std::vector<int> room = number_room(tmpl, font, &widening);
+  const int w = u.x(tmpl.cx) + widening + 2 * f;
   const int h = u.y(tmpl.cy) + top_extra + f;
   int x, y;
   if (owner_client) {
@@ -72,8 +117,15 @@ WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
     x = (screen_width - w) / 2;
     y = (screen_height - h) / 2;
   }
-  x = std::max(0, std::min(x, screen_width - w));
-  y = std::max(0, std::min(y, screen_height - h));
+  // A window that would cross the desktop's edge is moved in, to stand a
+  // margin clear of it where the desktop has room.
+  auto onto = [](int at, int size, int screen) {
+    if (at + size > screen) at = screen - size - kDesktopMargin;
+    if (at < 0) at = std::min(kDesktopMargin, std::max(0, screen - size) / 2);
+    return at;
+  };
+  x = onto(x, w, screen_width);
+  y = onto(y, h, screen_height);
 
   WindowLayout out{};
   out.window = {s16(x), s16(y), s16(x + w), s16(y + h)};
@@ -83,9 +135,10 @@ WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
                         s16(x + w - f), s16(y + f + kCaptionBar)};
   for (int i = 0; i < tmpl.control_count; ++i) {
     const ControlTemplate& c = tmpl.controls[i];
-    int left = u.x(c.x), top = u.y(c.y);
+    int left = u.x(c.x) + std::max(0, room[i]), top = u.y(c.y);
+    int width = u.x(c.cx) + std::max(0, -room[i]);
     out.controls.push_back(
-        {s16(left), s16(top), s16(left + u.x(c.cx)), s16(top + u.y(c.cy))});
+        {s16(left), s16(top), s16(left + width), s16(top + u.y(c.cy))});
   }
   return out;
 }
@@ -134,6 +187,7 @@ void WindowScreen::placed(Shown& shown, const TopLevel& top) {
   if (window.pixels.width() != w || window.pixels.height() != h) {
     window.pixels.resize(w, h, look::kFace);
     window.controls.clear();
+    window.painted = false;
   }
   if (top.tmpl) {
     window.style = frame_style(*top.tmpl);
@@ -148,6 +202,7 @@ void WindowScreen::window_destroyed(HWND window) {
 }
 
 void WindowScreen::clear(Shown& shown) {
+  static_cast<WindowShown&>(shown).painted = true;
   Pixmap& pixels = static_cast<WindowShown&>(shown).pixels;
   pixels.reset_clip();
   pixels.fill(0, 0, pixels.width(), pixels.height(), look::kFace);
@@ -241,6 +296,7 @@ void WindowScreen::compose_icon(const Shown& shown, const RECT& slot) {
 
 void WindowScreen::compose_window(Shown& base) {
   WindowShown& shown = static_cast<WindowShown&>(base);
+  if (!shown.painted) return;
   bool active = focus() == shown.handle || shown.controls.count(focus()) > 0;
   draw_frame(shown.pixels, shown.layout, shown.style, shown.caption, active,
              *fonts_.system);

@@ -47,7 +47,21 @@ struct DialogUnits {
   int y(int units) const;
 };
 
-// The layout of a dialog on a `screen_width` x `screen_height` desktop.
+// Room for the counts of a dialog: a static that shows a number is widened
+// to hold kNumberDigits digits, the controls right of it on its rows move
+// over, a control of the other rows that stood in the middle keeps to the
+// middle, and the dialog widens by *widening pixels. Per control, in
+// template order: pixels it moves right, or (negative) pixels a number
+// field grows by.
+std::vector<int> number_room(const DialogTemplate& tmpl, const BitmapFont& font,
+                             int* widening);
+
+// How far in from the desktop's edge a window is moved that would cross it.
+constexpr int kDesktopMargin = 8;
+
+// The layout of a dialog on a `screen_width` x `screen_height` desktop (a
+// window that would cross the desktop's edge is moved in to stand
+// kDesktopMargin clear of it, or as far as the desktop has room).
 WindowLayout pixel_layout(const DialogTemplate& tmpl, const RECT* owner_client,
                           int screen_width, int screen_height,
                           const BitmapFont& font);
@@ -84,6 +98,9 @@ class WindowScreen : public DrawingDisplay {
   // window that holds the focus, or a control of which does, is drawn
   // active (its caption and frame in the active colour).
   struct WindowShown : Shown {
+    // The picture holds a whole paint: until then the window is not drawn
+    // at all (never an empty face first).
+    bool painted = false;
     FrameStyle style;
     const BitmapFont* font = nullptr;
     Pixmap pixels;

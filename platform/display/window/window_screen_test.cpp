@@ -96,19 +96,74 @@ TEST_F(WindowScreenTest, DialogUnitsFollowTheFontOfTheTemplate) {
   WindowLayout p = screen_->layout(program_template("NBROBUILD"), &d.client);
   EXPECT_EQ(p.window.left, d.client.left + 95);
   EXPECT_EQ(p.window.top, d.client.top + 2);
-  EXPECT_EQ(p.client.right - p.client.left, 308);
+  // 205 units, 308 pixels, and 27 more for its counts (see below).
+  EXPECT_EQ(p.client.right - p.client.left, 308 + 27);
 
   // The notice, 187 system-font units wide (421 pixels and a thin border),
-  // would reach past the desktop's right edge at 64,56: it is moved in.
+  // would reach past the desktop's right edge at 64,56: it is moved in, to
+  // stand clear of the edge.
   WindowLayout n = screen_->layout(program_template("ERROR_BOX"), &d.client);
   EXPECT_EQ(n.window.right - n.window.left, 423);
-  EXPECT_EQ(n.window.right, 640);
+  EXPECT_EQ(n.window.right, 640 - kDesktopMargin);
   EXPECT_EQ(n.window.top, d.client.top + 112);
 
   RECT units{0, 0, 4, 8};
   RECT mapped = screen_->map_dialog_rect(drives, units);
   EXPECT_EQ(mapped.right, 6);
   EXPECT_EQ(mapped.bottom, 12);
+}
+
+TEST_F(WindowScreenTest, ACountOfSevenDigitsIsDrawnWholeInItsField) {
+  const DialogTemplate& build = program_template("NBROBUILD");
+  const BitmapFont& font = *fonts_.dialog;
+  WindowLayout p = screen_->layout(build, nullptr);
+  auto rect_of = [&](int id) {
+    for (int i = 0; i < build.control_count; ++i)
+      if (build.controls[i].id == id) return p.controls[i];
+    ADD_FAILURE() << "no control " << id;
+    return RECT{};
+  };
+  // Every count field (files, directories, zips, arcs) holds ten digits;
+  // the labels right of them moved over and still clear them.
+  for (int id : {206, 208, 214, 216}) {
+    RECT field = rect_of(id);
+    EXPECT_GE(field.right - field.left, font.width("4294967295")) << id;
+  }
+  for (int label : {201, 203, 209, 211})
+    EXPECT_GE(rect_of(label).left, rect_of(206).right + 3) << label;
+  // Cancel, below them, stays in the middle of the wider dialog (as near
+  // as the template has it: 2.5 units right of it).
+  RECT cancel = rect_of(220);
+  int client = p.client.right - p.client.left;
+  EXPECT_LE(std::abs(cancel.left + cancel.right - client), 8);
+
+  // Drawn: the ink of "1234567" lies inside the field and reaches as far
+  // right as the text's width, so no digit is cut.
+  WindowLayout at = show(1, build);
+  RECT field = rect_of(206);
+  ControlPaint count{};
+  count.control = 150;
+  count.kind = ControlKind::StaticLeft;
+  count.rect = field;
+  count.text = "1234567";
+  count.enabled = true;
+  count.text_colour = RGB(0, 0, 0);
+  count.back_colour = RGB(192, 192, 192);
+  screen_->begin_paint(1);
+  screen_->paint_control(1, count);
+  screen_->end_paint(1);
+  int ink_left = 10000, ink_right = -1;
+  for (int y = field.top; y < field.bottom; ++y)
+    for (int x = field.left - 4; x < field.right + 4; ++x)
+      if (at.client.left + x >= 0 &&
+          this->at(at.client.left + x, at.client.top + y) == look::kBlack) {
+        ink_left = std::min(ink_left, x);
+        ink_right = std::max(ink_right, x);
+      }
+  EXPECT_GE(ink_left, field.left);
+  EXPECT_LT(ink_right, field.right);
+  // (The text's width includes the spacing after its last digit.)
+  EXPECT_GE(ink_right - ink_left + 3, font.width("1234567"));
 }
 
 TEST_F(WindowScreenTest, DialogsWithoutOwnerStayCentredWhenTheDesktopResizes) {

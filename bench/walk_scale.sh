@@ -1,0 +1,80 @@
+#!/bin/sh
+# walk_scale.sh: two builds of the program against find(1) and fd on the
+# trees of scale, warm, side by side in one hyperfine run per tree: the
+# shallow and deep 300k trees, /usr, the deep tree of 1,000,000 files and
+# one directory of 1,000,000 files; the deep 300k tree and /usr on two
+# processors (taskset -c 0,1); and the growth of time and peak RSS from
+# 20,000 to 1,000,000 files. Every run of the program is headless, started
+# by "click 1", ZIP and ARC listing off, shown less the 2.5 s of its finish
+# pause and notice. Cold runs: bench/walk_cold.sh.
+#   usage: bench/walk_scale.sh BEFORE_BINARY AFTER_BINARY
+#   RUNS=N sets hyperfine's runs (default 4).
+set -eu
+before=$(realpath "${1:?usage: walk_scale.sh BEFORE AFTER}")
+after=$(realpath "${2:?usage: walk_scale.sh BEFORE AFTER}")
+here=$(dirname "$0")
+runs=${RUNS:-4}
+fd=$(command -v fdfind || command -v fd || echo false)
+t=/tmp/vururedu
+python3 "$here/walk_bench_tree.py" $t-tree-300k
+python3 "$here/walk_bench_tree.py" --files 20000 --dirs 1334 $t-tree-20k
+python3 "$here/walk_bench_tree.py" --shape deep $t-deep-300k
+python3 "$here/walk_bench_tree.py" --shape deep --files 1000000 --dirs 60000 $t-deep-1m
+python3 "$here/walk_bench_tree.py" --shape wide --files 1000000 $t-wide-1m
+work=$(mktemp -d /tmp/vururedu-scale-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/catalog"
+printf '[DavuzOzo]\r\nNebrodir=d:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\ndozips=NO\r\ndoarcs=NO\r\n' \
+  > "$work/home/DAVUZOZO.INI"
+printf 'click 1\n' > "$work/script"
+run() {  # run BINARY TREE: the command line of one whole run
+  echo "env W16_HOME=$work/home $1 --display headless --drive C=$2 --drive D=$work/catalog --windows-dir $work/home --input $work/script"
+}
+report() {  # report JSON TITLE
+  python3 - "$1" "$2" <<'PY'
+import json, sys
+r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
+f = r["find"]["median"]
+out = ["%s: find %.2f s" % (sys.argv[2], f)]
+for k, x in r.items():
+    if k == "find":
+        continue
+    less = 2.5 if k.startswith("program") else 0.0
+    v = x["median"] - less
+    out.append("%s %.2f s (%.2fx, sd %.3f)" % (k, v, v / f, x["stddev"]))
+print(" | ".join(out))
+PY
+}
+for tree in $t-tree-300k $t-deep-300k /usr $t-deep-1m $t-wide-1m; do
+  name=$(basename "$tree")
+  hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/$name.json" \
+    -n find "find $tree -xdev -printf '%s %p\n'" \
+    -n fd "$fd -u --size -100000m . $tree" \
+    -n "program before" "$(run "$before" "$tree")" \
+    -n "program after" "$(run "$after" "$tree")" >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+  report "$work/$name.json" "$name, warm"
+done
+for tree in $t-deep-300k /usr; do
+  name=$(basename "$tree")
+  hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/two-$name.json" \
+    -n find "taskset -c 0,1 find $tree -xdev -printf '%s %p\n'" \
+    -n "program before" "taskset -c 0,1 $(run "$before" "$tree")" \
+    -n "program after" "taskset -c 0,1 $(run "$after" "$tree")" \
+    -n "program after, read-ahead off" "taskset -c 0,1 env W16_READ_AHEAD=0 $(run "$after" "$tree")" \
+    >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+  report "$work/two-$name.json" "$name, warm, 2 cores"
+done
+echo "== growth: seconds less 2.5 / peak RSS KiB of 3 runs each (/usr/bin/time)"
+for tree in $t-tree-20k $t-tree-300k $t-deep-300k $t-deep-1m $t-wide-1m; do
+  for b in before after; do
+    eval bin=\$$b
+    line=""
+    for i in 1 2 3; do
+      /usr/bin/time -o "$work/t" -f '%e %M' sh -c "$(run "$bin" "$tree")" >/dev/null 2>&1
+      line="$line $(awk '{printf "%.2f/%d", $1 - 2.5, $2}' "$work/t")"
+    done
+    echo "$(basename "$tree") program $b:$line"
+  done
+  /usr/bin/time -o "$work/t" -f '%e %M' find "$tree" -xdev -printf '%s %p\n' >/dev/null
+  echo "$(basename "$tree") find: $(awk '{printf "%.2f/%d", $1, $2}' "$work/t")"
+done
