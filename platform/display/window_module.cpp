@@ -72,8 +72,7 @@ bool window_module_wanted(const DisplayEnvironment& env) {
   return env.desktop && !find_module().empty();
 }
 
-Display* open_window_module(const DisplayEnvironment& env,
-                            std::string* error) {
+Display* open_window_module(const DisplayEnvironment& env, std::string* error) {
   std::string path = find_module();
   if (path.empty()) {
     std::string where;

@@ -20,7 +20,6 @@ bool window_module_wanted(const DisplayEnvironment& env);
 // naming what to install, when the module or a library it needs is
 // missing or the module is of another build; else what the display's own
 // opening says.
-Display* open_window_module(const DisplayEnvironment& env,
-                            std::string* error);
+Display* open_window_module(const DisplayEnvironment& env, std::string* error);
 
 }  // namespace w16
