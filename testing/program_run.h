@@ -40,6 +40,8 @@ struct Program {
   // A command that runs the program (such as xvfb-run and its options),
   // full path first; empty: the program is started itself.
   std::vector<std::string> launcher;
+  // The program to run; empty: the build's.
+  std::string binary;
   RunResult run(const std::string& script,
                 const std::vector<std::string>& extra_args = {}) const;
 };

@@ -68,11 +68,11 @@ std::string package_of(const std::string& dl_error) {
 
 }  // namespace
 
-bool window_module_wanted() {
-  return desktop_available() && !find_module().empty();
+bool window_module_wanted(const DisplayEnvironment& env) {
+  return env.desktop && !find_module().empty();
 }
 
-Display* open_window_module(std::string* error) {
+Display* open_window_module(const DisplayEnvironment& env, std::string* error) {
   std::string path = find_module();
   if (path.empty()) {
     std::string where;
@@ -108,7 +108,7 @@ Display* open_window_module(std::string* error) {
     ::dlclose(module);
     return nullptr;
   }
-  return open(error);
+  return open(env, error);
 }
 
 }  // namespace w16

@@ -435,9 +435,6 @@ unsigned usable_cores() {
 
 int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
-  if (const char* env = std::getenv("W16_READ_AHEAD")) {
-    return std::clamp(std::atoi(env), 0, 8);
-  }
   // Four whatever the processors, but with one there is nothing to
   // overlap. One worker alone gains nothing: the walk arrives at each
   // directory while it is still being read. On two processors four
@@ -469,8 +466,6 @@ void after_fork_child() {
   pool->disabled = true;
 }
 
-void at_exit() { stop_read_ahead(); }
-
 // The directories the pool may hold open: a quarter of what the process
 // may open, so that the walk, the catalog and the archives keep theirs.
 std::size_t descriptor_budget() {
@@ -492,7 +487,6 @@ bool started(Pool& p) {
   if (!hooked) {
     hooked = true;
     pthread_atfork(before_fork, after_fork_parent, after_fork_child);
-    std::atexit(at_exit);
   }
   p.spin = usable_cores() >= unsigned(count) + 2;
   p.behind_score = 0;
