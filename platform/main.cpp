@@ -63,10 +63,15 @@ bool is_directory(const std::string& path) {
 std::string directory_problem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "no such directory " + w16::printable(path, w16::kQuotedInput, true);
-    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) + ": " + std::strerror(errno);
+    if (errno == ENOENT)
+      return "no such directory " +
+             w16::printable(path, w16::kQuotedInput, true);
+    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) +
+           ": " + std::strerror(errno);
   }
-  if (!S_ISDIR(st.st_mode)) return w16::printable(path, w16::kQuotedInput, true) + " is not a directory";
+  if (!S_ISDIR(st.st_mode))
+    return w16::printable(path, w16::kQuotedInput, true) +
+           " is not a directory";
   return "";
 }
 
@@ -226,17 +231,19 @@ Options parse_options(int argc, char** argv) {
                  name == "--display" || name == "--input" || name == "--log";
     if (!known) fail("unknown option '" + w16::printable(arg) + "'");
     if (!inline_value) {
-      if (i + 1 >= argc) fail("option " + w16::printable(name) + " needs a value");
+      if (i + 1 >= argc)
+        fail("option " + w16::printable(name) + " needs a value");
       value = argv[++i];
     }
     if (name == "--drive") {
       std::string::size_type eq = value.find('=');
-      if (eq != 1) fail("--drive " + w16::printable(value) + ": expected X=DIR");
+      if (eq != 1)
+        fail("--drive " + w16::printable(value) + ": expected X=DIR");
       char letter =
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       if (letter < 'C' || letter > 'Z') {
-        fail("--drive " + w16::printable(value) + ": bad drive letter '" + w16::printable(value.substr(0, 1)) +
-             "' (C to Z)");
+        fail("--drive " + w16::printable(value) + ": bad drive letter '" +
+             w16::printable(value.substr(0, 1)) + "' (C to Z)");
       }
       std::string dir = value.substr(2);
       if (o.drives.count(letter)) {
@@ -281,11 +288,15 @@ std::string read_script(const std::string& source) {
     return text.str();
   }
   if (is_directory(source)) {
-    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(EISDIR));
+    fail("cannot read input script " +
+         w16::printable(source, w16::kQuotedInput, true) + ": " +
+         std::strerror(EISDIR));
   }
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(errno));
+    fail("cannot read input script " +
+         w16::printable(source, w16::kQuotedInput, true) + ": " +
+         std::strerror(errno));
   }
   text << in.rdbuf();
   return text.str();
@@ -369,7 +380,8 @@ int main(int argc, char** argv) {
     script = read_script(o.input);
     std::string error;
     if (!w16::set_input_script(script, &error)) {
-      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " + error);
+      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " +
+           error);
     }
   }
   if (!o.log.empty()) {

@@ -121,8 +121,8 @@ RunResult Program::run(const std::string& script,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   RunResult result;
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
-                  envp.data()) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) !=
+      0) {
     result.err = "cannot start the program";
     posix_spawn_file_actions_destroy(&actions);
     return result;

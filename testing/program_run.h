@@ -34,8 +34,8 @@ struct RunResult {
 // `drives` maps letters to host directories; `env` adds environment
 // variables. The Windows directory and W16_HOME are fixture->home.
 struct Program {
-  std::string home;                      // W16_HOME and the Windows directory
-  std::map<char, std::string> drives;    // --drive X=DIR
+  std::string home;                    // W16_HOME and the Windows directory
+  std::map<char, std::string> drives;  // --drive X=DIR
   std::map<std::string, std::string> env;
   // A command that runs the program (such as xvfb-run and its options),
   // full path first; empty: the program is started itself.

@@ -139,8 +139,8 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
            ": line 1: unknown event 'hop\\x1B[2J'\n"},
       {"--input " + path("long.txt"),
        "vururedu: script " + path("long.txt") + ": line 1: click 1" +
-           std::string(193, 'y') + "...: unexpected '" +
-           std::string(200, 'z') + "...'\n"},
+           std::string(193, 'y') + "...: unexpected '" + std::string(200, 'z') +
+           "...'\n"},
   };
   write("escape.txt", "hop\x1b[2J 1\n");
   write("long.txt", "click 1" + std::string(5 << 20, 'y') + " " +

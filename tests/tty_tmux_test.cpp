@@ -638,8 +638,7 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);
     ::unlink((dir_ / "status").c_str());
-    tmux_ = std::make_unique<Tmux>(dir_.path(),
-                                   "tmux-" + std::to_string(n++));
+    tmux_ = std::make_unique<Tmux>(dir_.path(), "tmux-" + std::to_string(n++));
     start(c.env);
     int x, y;
     ASSERT_NE(find_box("C", &x, &y), "?");
@@ -656,8 +655,8 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
     auto cell = [&](int cx, int cy) {
       const std::string& row = rows[cy];
       std::size_t at = 0;
-      for (int k = 0; k < cx && at < row.size(); ++k)
-        do ++at;
+      for (int k = 0; k < cx && at < row.size(); ++k) do
+          ++at;
         while (at < row.size() && (row[at] & 0xC0) == 0x80);
       std::size_t end = at + 1;
       while (end < row.size() && (row[end] & 0xC0) == 0x80) ++end;
@@ -712,9 +711,9 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     return whole_program::read_file(dir_ / "terminal").find("\033[?1000l") !=
            std::string::npos;
   }));
-  std::string replay = run(python + " " + VURUREDU_SOURCE_DIR +
-                           "/tests/terminal_frames.py " +
-                           shell_quote(dir_ / "terminal") + " 100 30");
+  std::string replay =
+      run(python + " " + VURUREDU_SOURCE_DIR + "/tests/terminal_frames.py " +
+          shell_quote(dir_ / "terminal") + " 100 30");
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < replay.size();) {
     std::size_t end = replay.find('\n', at);
@@ -730,8 +729,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     ASSERT_EQ(lines[f].rfind("frame ", 0), 0u) << lines[f];
     ++frames;
     std::vector<std::u32string> text;
-    std::vector<std::string> bg(lines.begin() + f + 31,
-                                lines.begin() + f + 61);
+    std::vector<std::string> bg(lines.begin() + f + 31, lines.begin() + f + 61);
     for (int r = 0; r < 30; ++r) {
       std::u32string row;
       const std::string& line = lines[f + 1 + r];
@@ -749,8 +747,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     }
     if (!desktop) desktop = bg[29][0];
     std::string shot;
-    for (int r = 0; r < 30; ++r)
-      shot += lines[f + 1 + r] + "\n";
+    for (int r = 0; r < 30; ++r) shot += lines[f + 1 + r] + "\n";
     // The windows: boxes from their top-left corners.
     std::vector<bool> inside(100 * 30, false);
     for (int r = 0; r < 30; ++r)
@@ -765,10 +762,14 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
         for (int k = r; k <= bottom; ++k) {
           std::u32string part = text[k].substr(x, right - x + 1);
           for (char32_t ch : part) {
-            if (ch < 0x80) box.push_back(static_cast<char>(ch));
-            else if (ch == U'▕') box += "<";
-            else if (ch == U'▏') box += ">";
-            else box += "#";
+            if (ch < 0x80)
+              box.push_back(static_cast<char>(ch));
+            else if (ch == U'▕')
+              box += "<";
+            else if (ch == U'▏')
+              box += ">";
+            else
+              box += "#";
           }
           box += "\n";
           for (int c = x; c <= right; ++c) inside[k * 100 + c] = true;
@@ -853,7 +854,8 @@ TEST_F(TtyTmuxTest, TooSmallATerminalNamesTheSizeItNeedsUntilResized) {
       std::string out;
       for (char ch : tmux_->screen_text()) {
         bool blank = ch == ' ' || ch == '\n';
-        if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : ch;
+        if (!blank || (!out.empty() && out.back() != ' '))
+          out += blank ? ' ' : ch;
       }
       return out;
     };

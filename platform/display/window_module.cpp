@@ -89,22 +89,24 @@ Display* open_window_module(const DisplayEnvironment& env, std::string* error) {
   if (!module) {
     std::string why = ::dlerror();
     std::string package = package_of(why);
-    *error = "cannot load the window display " + path + ": " + why +
-             "; install " +
-             (package.empty() ? std::string("the package ") + kModulePackage
-                              : package + " (" + kModulePackage +
-                                    " depends on it)");
+    *error =
+        "cannot load the window display " + path + ": " + why + "; install " +
+        (package.empty() ? std::string("the package ") + kModulePackage
+                         : package + " (" + kModulePackage + " depends on it)");
     return nullptr;
   }
   const char* token =
       static_cast<const char*>(::dlsym(module, kDisplayModuleToken));
   auto open =
       reinterpret_cast<DisplayModuleOpen>(::dlsym(module, kDisplayModuleOpen));
-  if (!token || !open || std::strcmp(token, VURUREDU_DISPLAY_MODULE_BUILD) != 0) {
-    *error = path + " is the window display of another build of vururedu; "
-             "install the package " + kModulePackage + " of version " +
-             kDisplayModuleVersion + " (in a build tree, build its target " +
-             kModulePackage + " again)";
+  if (!token || !open ||
+      std::strcmp(token, VURUREDU_DISPLAY_MODULE_BUILD) != 0) {
+    *error = path +
+             " is the window display of another build of vururedu; "
+             "install the package " +
+             kModulePackage + " of version " + kDisplayModuleVersion +
+             " (in a build tree, build its target " + kModulePackage +
+             " again)";
     ::dlclose(module);
     return nullptr;
   }

@@ -151,7 +151,7 @@ struct Pool {
   bool pausing = false;      // a fork is waiting for the readings to end
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
-  int workers = -1;                  // how many to start, settled at first use
+  int workers = -1;  // how many to start, settled at first use
   // As many spare workers again read only while the walk keeps waiting
   // for the readings (a cold cache, whose disk answers many requests at
   // once and whose readings cost more): on a warm one more than a few
@@ -164,8 +164,8 @@ struct Pool {
   // processors than threads that want them, or a spinner keeps the holder
   // off its processor.
   bool spin = true;
-  SharedJob* shared = nullptr;  // parts of one large reading, to help with
-  std::condition_variable helped;  // a helper left the shared job
+  SharedJob* shared = nullptr;       // parts of one large reading, to help with
+  std::condition_variable helped;    // a helper left the shared job
   std::atomic<bool> running{false};  // the workers are up
   std::vector<std::thread> threads;
   ReadAheadStats stats;

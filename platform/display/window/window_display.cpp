@@ -155,7 +155,7 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   std::condition_variable started_;
   bool starting_ = true;
   std::string start_error_;
-  bool running_ = false;  // SDL is up on the thread
+  bool running_ = false;   // SDL is up on the thread
   bool sdl_done_ = false;  // the thread has closed SDL and is ending
   std::condition_variable ended_;
   std::deque<RawEvent> events_;
@@ -292,8 +292,7 @@ void WindowDisplay::watch_x() {
 #ifdef VURUREDU_WINDOW_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
     return;
   x_window_ = info.info.x11.window;
   g_x_owner = this;

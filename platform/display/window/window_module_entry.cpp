@@ -7,8 +7,9 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) extern const char
-    w16_display_module_token[] = VURUREDU_DISPLAY_MODULE_BUILD;
+__attribute__((
+    visibility("default"))) extern const char w16_display_module_token[] =
+    VURUREDU_DISPLAY_MODULE_BUILD;
 
 __attribute__((visibility("default"))) w16::Display* w16_display_module_open(
     const w16::DisplayEnvironment& env, std::string* error) {
