@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   std::printf("files %llu dirs %llu bytes %llu peak_rss_kib %ld\n",
-              (unsigned long long)counts.files,
-              (unsigned long long)counts.dirs,
+              (unsigned long long)counts.files, (unsigned long long)counts.dirs,
               (unsigned long long)counts.bytes, usage.ru_maxrss);
   return 0;
 }

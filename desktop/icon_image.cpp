@@ -78,7 +78,8 @@ std::vector<Rgba> draw_icon(const w16::IconResource& icon, int size) {
 std::string encode_png(const std::vector<Rgba>& pixels, int width, int height) {
   if (width <= 0 || height <= 0 ||
       pixels.size() != static_cast<std::size_t>(width) * height) {
-    throw std::invalid_argument("encode_png: the pixels do not fill the picture");
+    throw std::invalid_argument(
+        "encode_png: the pixels do not fill the picture");
   }
   std::string raw;
   raw.reserve(static_cast<std::size_t>(height) * (1 + 4 * width));

@@ -21,9 +21,7 @@ Rgba palette(int index) {
           static_cast<std::uint8_t>((c >> 16) & 0xFF), 255};
 }
 
-const w16::IconResource& program_icon() {
-  return *module_resources.icons[0];
-}
+const w16::IconResource& program_icon() { return *module_resources.icons[0]; }
 
 TEST(IconImageTest, AtItsOwnSizeEveryPixelIsItsColourAndTheMaskIsTransparent) {
   const w16::IconResource& icon = program_icon();
@@ -57,7 +55,8 @@ TEST(IconImageTest, WholeMultiplesRepeatEveryPixel) {
     const std::vector<Rgba> big = desktop::draw_icon(icon, size);
     for (int y = 0; y < size; ++y)
       for (int x = 0; x < size; ++x)
-        ASSERT_EQ(big[y * size + x], one[(y / factor) * icon.width + x / factor])
+        ASSERT_EQ(big[y * size + x],
+                  one[(y / factor) * icon.width + x / factor])
             << factor << "x at " << x << "," << y;
   }
 }
@@ -101,14 +100,15 @@ TEST(IconImageTest, AnIconThatIsNotSquareIsCentredOnATransparentSquare) {
 
 std::uint32_t be32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  for (int i = 0; i < 4; ++i)
+    v = (v << 8) | static_cast<unsigned char>(s[at + i]);
   return v;
 }
 
 TEST(IconImageTest, PngHoldsThePixelsAsRgbaRows) {
-  const std::vector<Rgba> pixels = {
-      {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}, {0, 0, 0, 0},
-      {255, 255, 255, 255}};
+  const std::vector<Rgba> pixels = {{1, 2, 3, 4},    {5, 6, 7, 8},
+                                    {9, 10, 11, 12}, {13, 14, 15, 16},
+                                    {0, 0, 0, 0},    {255, 255, 255, 255}};
   const std::string png = desktop::encode_png(pixels, 3, 2);
   ASSERT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n"));
   // IHDR: 3 x 2, 8 bits, colour type 6 (RGBA), no interlacing.
@@ -134,17 +134,20 @@ TEST(IconImageTest, PngHoldsThePixelsAsRgbaRows) {
   EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
   std::string raw(2 * (1 + 3 * 4), '\0');
   uLongf raw_size = raw.size();
-  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size,
-                       reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
-            Z_OK);
+  ASSERT_EQ(
+      uncompress(reinterpret_cast<Bytef*>(raw.data()), &raw_size,
+                 reinterpret_cast<const Bytef*>(idat.data()), idat.size()),
+      Z_OK);
   ASSERT_EQ(raw_size, raw.size());
   for (int y = 0; y < 2; ++y) {
     EXPECT_EQ(raw[y * 13], 0) << "row " << y << " filter";
     for (int x = 0; x < 3; ++x) {
       const Rgba& p = pixels[y * 3 + x];
       const char* at = raw.data() + y * 13 + 1 + 4 * x;
-      EXPECT_EQ(Rgba(static_cast<std::uint8_t>(at[0]), static_cast<std::uint8_t>(at[1]),
-                     static_cast<std::uint8_t>(at[2]), static_cast<std::uint8_t>(at[3])),
+      EXPECT_EQ(Rgba(static_cast<std::uint8_t>(at[0]),
+                     static_cast<std::uint8_t>(at[1]),
+                     static_cast<std::uint8_t>(at[2]),
+                     static_cast<std::uint8_t>(at[3])),
                 p);
     }
   }

@@ -39,13 +39,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int n = static_cast<int>(size);
-  const std::string png = desktop::encode_png(desktop::draw_icon(*icon, n), n, n);
+  const std::string png =
+      desktop::encode_png(desktop::draw_icon(*icon, n), n, n);
   const std::string out = argv[3], part = out + ".part";
   {
     std::ofstream file(part, std::ios::binary | std::ios::trunc);
     file.write(png.data(), static_cast<std::streamsize>(png.size()));
     if (!file.flush()) {
-      std::fprintf(stderr, "vururedu_icon_png: cannot write %s\n", part.c_str());
+      std::fprintf(stderr, "vururedu_icon_png: cannot write %s\n",
+                   part.c_str());
       std::remove(part.c_str());
       return 1;
     }

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 
 #pragma pack(push, 1)
 // One directory entry as find first / find next report it. The 21 reserved
@@ -16,14 +16,15 @@
 // survives any number of nested searches.
 struct find_record {
   char reserved[21];
-  std::uint8_t attrib;     // FA_* bits
-  std::uint16_t wr_time;   // DOS packed time of last write
-  std::uint16_t wr_date;   // DOS packed date of last write
-  std::uint32_t size;      // bytes, low word first
-  char name[13];           // 8.3 alias, upper case, zero-terminated
+  std::uint8_t attrib;    // FA_* bits
+  std::uint16_t wr_time;  // DOS packed time of last write
+  std::uint16_t wr_date;  // DOS packed date of last write
+  std::uint32_t size;     // bytes, low word first
+  char name[13];          // 8.3 alias, upper case, zero-terminated
 };
 #pragma pack(pop)
-static_assert(sizeof(find_record) == 43, "find_record is the 43-byte DOS record");
+static_assert(sizeof(find_record) == 43,
+              "find_record is the 43-byte DOS record");
 
 namespace dos {
 

@@ -7,9 +7,14 @@
 //   vururedu --help | --version
 //
 // Every option also takes the form --name=value. A platform error (bad
-// option, letter or directory, unreadable or bad script, log that cannot be
+// option, letter or directory, a drive given twice, a bad value of an
+// environment variable, unreadable or bad script, log that cannot be
 // opened, an instance lock that cannot be had, a display that cannot run)
 // is one line on stderr and exit status 2.
+//
+// The environment is read here, once, and handed down: no other file of
+// the platform calls getenv. The process ends through one exit sequence
+// (end_process), whether WinMain returns or the program calls exit.
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -18,20 +23,24 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/display/backends.h"
+#include "platform/dos/read_ahead.h"
 #include "platform/dos/setup.h"
 #include "platform/host/printable.h"
+#include "platform/host/write_budget.h"
 #include "platform/kernel/kernel.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_store.h"
@@ -54,10 +63,15 @@ bool is_directory(const std::string& path) {
 std::string directory_problem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return "no such directory " + w16::printable(path, w16::kQuotedInput, true);
-    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) + ": " + std::strerror(errno);
+    if (errno == ENOENT)
+      return "no such directory " +
+             w16::printable(path, w16::kQuotedInput, true);
+    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) +
+           ": " + std::strerror(errno);
   }
-  if (!S_ISDIR(st.st_mode)) return w16::printable(path, w16::kQuotedInput, true) + " is not a directory";
+  if (!S_ISDIR(st.st_mode))
+    return w16::printable(path, w16::kQuotedInput, true) +
+           " is not a directory";
   return "";
 }
 
@@ -96,9 +110,71 @@ void print_usage() {
       "written, 2 a platform error. See vururedu(1).\n");
 }
 
-std::string home_directory() {
-  const char* home = std::getenv("HOME");
-  if (home && *home) return home;
+// The environment variables that the platform heeds, read once. A variable
+// that is set but empty counts as unset.
+struct Environment {
+  std::string home;                               // $HOME
+  std::string w16_home;                           // $W16_HOME
+  std::string xdg_config_home;                    // $XDG_CONFIG_HOME
+  std::optional<int> read_ahead;                  // $W16_READ_AHEAD
+  std::optional<std::int64_t> fail_writes_after;  // $W16_FAIL_WRITES_AFTER
+  w16::DisplayEnvironment display;  // TERM, NO_COLOR, DISPLAY, ...
+};
+
+std::string variable(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// The whole of `text` as a number from 0 to `max`, digits only (no sign,
+// no blanks, nothing after them); nullopt otherwise.
+std::optional<std::int64_t> whole_number(const std::string& text,
+                                         std::int64_t max) {
+  if (text.empty()) return std::nullopt;
+  std::int64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const int digit = c - '0';
+    if (digit > max || n > (max - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+Environment read_environment() {
+  Environment e;
+  e.home = variable("HOME");
+  e.w16_home = variable("W16_HOME");
+  e.xdg_config_home = variable("XDG_CONFIG_HOME");
+  if (std::string v = variable("W16_READ_AHEAD"); !v.empty()) {
+    auto n = whole_number(v, w16::dosfs::kMaxReadAheadWorkers);
+    if (!n) {
+      fail("W16_READ_AHEAD=" + v + ": expected a number of workers from 0 to " +
+           std::to_string(w16::dosfs::kMaxReadAheadWorkers));
+    }
+    e.read_ahead = int(*n);
+  }
+  if (std::string v = variable("W16_FAIL_WRITES_AFTER"); !v.empty()) {
+    auto n = whole_number(v, INT64_MAX);
+    if (!n) {
+      fail("W16_FAIL_WRITES_AFTER=" + v +
+           ": expected a number of bytes, 0 or more");
+    }
+    e.fail_writes_after = *n;
+  }
+  e.display.term = variable("TERM");
+  e.display.no_color = !variable("NO_COLOR").empty();
+  e.display.desktop =
+      !variable("DISPLAY").empty() || !variable("WAYLAND_DISPLAY").empty();
+  e.display.screenshot = variable("W16_SCREENSHOT");
+  if (std::string tmp = variable("TMPDIR"); !tmp.empty()) {
+    e.display.temp_dir = tmp;
+  }
+  return e;
+}
+
+std::string home_directory(const Environment& env) {
+  if (!env.home.empty()) return env.home;
   if (passwd* pw = getpwuid(getuid())) return pw->pw_dir;
   return "/";
 }
@@ -155,19 +231,25 @@ Options parse_options(int argc, char** argv) {
                  name == "--display" || name == "--input" || name == "--log";
     if (!known) fail("unknown option '" + w16::printable(arg) + "'");
     if (!inline_value) {
-      if (i + 1 >= argc) fail("option " + w16::printable(name) + " needs a value");
+      if (i + 1 >= argc)
+        fail("option " + w16::printable(name) + " needs a value");
       value = argv[++i];
     }
     if (name == "--drive") {
       std::string::size_type eq = value.find('=');
-      if (eq != 1) fail("--drive " + w16::printable(value) + ": expected X=DIR");
+      if (eq != 1)
+        fail("--drive " + w16::printable(value) + ": expected X=DIR");
       char letter =
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
       if (letter < 'C' || letter > 'Z') {
-        fail("--drive " + w16::printable(value) + ": bad drive letter '" + w16::printable(value.substr(0, 1)) +
-             "' (C to Z)");
+        fail("--drive " + w16::printable(value) + ": bad drive letter '" +
+             w16::printable(value.substr(0, 1)) + "' (C to Z)");
       }
       std::string dir = value.substr(2);
+      if (o.drives.count(letter)) {
+        fail("--drive " + value + ": drive " + std::string(1, letter) +
+             " is given twice");
+      }
       if (std::string problem = directory_problem(dir); !problem.empty()) {
         fail("--drive " + w16::printable(value) + ": " + problem);
       }
@@ -206,11 +288,15 @@ std::string read_script(const std::string& source) {
     return text.str();
   }
   if (is_directory(source)) {
-    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(EISDIR));
+    fail("cannot read input script " +
+         w16::printable(source, w16::kQuotedInput, true) + ": " +
+         std::strerror(EISDIR));
   }
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    fail("cannot read input script " + w16::printable(source, w16::kQuotedInput, true) + ": " + std::strerror(errno));
+    fail("cannot read input script " +
+         w16::printable(source, w16::kQuotedInput, true) + ": " +
+         std::strerror(errno));
   }
   text << in.rdbuf();
   return text.str();
@@ -218,9 +304,20 @@ std::string read_script(const std::string& source) {
 
 w16::Display* active_display = nullptr;
 
-void at_exit() {
-  w16::close_all_streams();
+// The end of the process, however it comes (WinMain returns, the program
+// calls exit(1) after the catalog could not be written, a platform error
+// exits with 2): the terminal or the desktop window is given back first
+// (with what was printed meanwhile), then the workers reading ahead are
+// stopped, then every stream the program left open is flushed and closed.
+// A signal that ends the process gives the terminal back on its own path
+// (tty_restore).
+void end_process() {
+  std::fflush(stdout);
+  std::fflush(stderr);
   if (active_display) active_display->restore();
+  w16::dosfs::stop_read_ahead();
+  w16::close_all_streams();
+  std::fflush(nullptr);
 }
 
 }  // namespace
@@ -233,20 +330,23 @@ int main(int argc, char** argv) {
   // freed room stays resident: 6 MB more at a directory of a million files.
   mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
   Options o = parse_options(argc, argv);
+  const Environment env = read_environment();
+  if (env.read_ahead) w16::dosfs::set_read_ahead_workers(*env.read_ahead);
+  if (env.fail_writes_after) w16::fail_writes_after(*env.fail_writes_after);
 
   // A platform directory named by W16_HOME must be there (a typo would
   // otherwise make a tree of its own); only the default one is made.
   std::string platform_dir;
-  if (const char* h = std::getenv("W16_HOME"); h && *h) {
-    platform_dir = h;
+  if (!env.w16_home.empty()) {
+    platform_dir = env.w16_home;
     if (std::string problem = directory_problem(platform_dir);
         !problem.empty()) {
       fail("W16_HOME: " + problem);
     }
   } else {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
     platform_dir =
-        (xdg && *xdg ? std::string(xdg) : home_directory() + "/.config") +
+        (!env.xdg_config_home.empty() ? env.xdg_config_home
+                                      : home_directory(env) + "/.config") +
         "/w16";
     if (std::string error;
         !w16::profile::make_directories(platform_dir, &error)) {
@@ -258,7 +358,7 @@ int main(int argc, char** argv) {
 
   std::map<char, std::string> drives =
       o.have_drives ? o.drives : read_drive_map(platform_dir + "/W16.INI");
-  if (drives.empty()) drives['C'] = home_directory();
+  if (drives.empty()) drives['C'] = home_directory(env);
   for (const auto& [letter, dir] : drives) {
     std::string error;
     if (!w16::map_drive(letter, dir, &error)) {
@@ -280,7 +380,8 @@ int main(int argc, char** argv) {
     script = read_script(o.input);
     std::string error;
     if (!w16::set_input_script(script, &error)) {
-      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " + error);
+      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " +
+           error);
     }
   }
   if (!o.log.empty()) {
@@ -293,7 +394,7 @@ int main(int argc, char** argv) {
     backend = w16::find_display_backend(o.display);
   } else {
     for (const w16::DisplayBackend& b : w16::display_backends()) {
-      if (b.wanted()) {
+      if (b.wanted(env.display)) {
         backend = &b;
         break;
       }
@@ -301,11 +402,14 @@ int main(int argc, char** argv) {
   }
   if (backend) {
     std::string error;
-    active_display = backend->open(&error);
+    active_display = backend->open(env.display, &error);
     if (!active_display) fail(error);
   }
   w16::set_display(active_display);
-  std::atexit(at_exit);
+  // Registered after the display is made, so that it runs before the
+  // display's own static is destroyed; before this point a platform error
+  // has nothing to give back.
+  std::atexit(end_process);
 
   INT16 status = WinMain(1, previous ? 1 : 0, "", 1);
   // A session that the host ended by losing its desktop ends with 2 even

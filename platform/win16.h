@@ -198,8 +198,8 @@ INT16 PASCAL WinMain(HINSTANCE instance, HINSTANCE previous,
 INT16 DialogBox(HINSTANCE instance, const char* template_name, HWND owner,
                 DLGPROC proc);
 // As DialogBox; `param` arrives as WM_INITDIALOG's long parameter.
-INT16 DialogBoxParam(HINSTANCE instance, const char* template_name,
-                     HWND owner, DLGPROC proc, LPARAM param);
+INT16 DialogBoxParam(HINSTANCE instance, const char* template_name, HWND owner,
+                     DLGPROC proc, LPARAM param);
 // Creates a modeless dialog and gives it the focus. Returns 0 on failure.
 HWND CreateDialog(HINSTANCE instance, const char* template_name, HWND owner,
                   DLGPROC proc);
@@ -263,8 +263,8 @@ BOOL DeleteObject(HGDIOBJ object);
 // missing file, section or key gives `default_value`. The value is cut to
 // size-1 characters and terminated. Returns the number of characters copied.
 int GetPrivateProfileString(const char* section, const char* key,
-                            const char* default_value, char* buffer,
-                            int size, const char* file_name);
+                            const char* default_value, char* buffer, int size,
+                            const char* file_name);
 // Replaces the key's value, or adds key, section and file where missing.
 // Every other line of the file is kept; the file is replaced atomically.
 // Returns nonzero on success.

@@ -53,4 +53,4 @@ constexpr std::array<std::uint8_t, 32 * 32> kMask = decode_mask();
 }  // namespace
 
 extern const w16::IconResource icon2 = {"ICON2", 32, 32, kPixels.data(),
-                                         kMask.data()};
+                                        kMask.data()};

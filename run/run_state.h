@@ -22,15 +22,15 @@ struct ArchiveProgress {
 
 // Counters are 32-bit unsigned and shown unsigned.
 struct BuildProgress {
-  std::uint32_t files_total;        // files met, archives included
-  std::uint32_t dirs_total;         // directories entered
+  std::uint32_t files_total;  // files met, archives included
+  std::uint32_t dirs_total;   // directories entered
   ArchiveProgress archives[ARCHIVE_KINDS];
-  char drive_text[2];               // letter of the drive being walked
-  char dir_text[kDirPathSize];      // path last shown in field 204
-  std::uint16_t abort_requested;    // 1 = the user asked to stop
-  std::uint8_t display_suspended;   // nonzero = fields are not updated
-  HWND main_dialog;                 // the drive selection dialog
-  HWND progress_dialog;             // the progress dialog (0 until it exists)
+  char drive_text[2];              // letter of the drive being walked
+  char dir_text[kDirPathSize];     // path last shown in field 204
+  std::uint16_t abort_requested;   // 1 = the user asked to stop
+  std::uint8_t display_suspended;  // nonzero = fields are not updated
+  HWND main_dialog;                // the drive selection dialog
+  HWND progress_dialog;            // the progress dialog (0 until it exists)
 };
 extern BuildProgress build_progress;
 

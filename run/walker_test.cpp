@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
 #include "platform/dos/setup.h"
+#include "run/run_state.h"
 #include "testing/program_run.h"
 
 namespace build_test {

@@ -86,9 +86,10 @@ RunResult Program::run(const std::string& script,
   write_file(script_path, script);
   ::unlink(log_path.c_str());
 
-  std::vector<std::string> args = {VURUREDU_BINARY, "--display", "headless",
-                                   "--windows-dir", home, "--input",
-                                   script_path, "--log", log_path};
+  const std::string program = binary.empty() ? VURUREDU_BINARY : binary;
+  std::vector<std::string> args = {program,         "--display", "headless",
+                                   "--windows-dir", home,        "--input",
+                                   script_path,     "--log",     log_path};
   for (const auto& [letter, dir] : drives) {
     args.push_back("--drive");
     args.push_back(std::string(1, letter) + "=" + dir);
@@ -120,8 +121,8 @@ RunResult Program::run(const std::string& script,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   RunResult result;
   pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(),
-                  envp.data()) != 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) !=
+      0) {
     result.err = "cannot start the program";
     posix_spawn_file_actions_destroy(&actions);
     return result;

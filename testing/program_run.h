@@ -34,12 +34,14 @@ struct RunResult {
 // `drives` maps letters to host directories; `env` adds environment
 // variables. The Windows directory and W16_HOME are fixture->home.
 struct Program {
-  std::string home;                      // W16_HOME and the Windows directory
-  std::map<char, std::string> drives;    // --drive X=DIR
+  std::string home;                    // W16_HOME and the Windows directory
+  std::map<char, std::string> drives;  // --drive X=DIR
   std::map<std::string, std::string> env;
   // A command that runs the program (such as xvfb-run and its options),
   // full path first; empty: the program is started itself.
   std::vector<std::string> launcher;
+  // The program to run; empty: the build's.
+  std::string binary;
   RunResult run(const std::string& script,
                 const std::vector<std::string>& extra_args = {}) const;
 };

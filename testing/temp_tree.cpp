@@ -17,7 +17,8 @@ namespace testing_support {
 
 TempTree::TempTree() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vururedu-test.XXXXXX";
+  std::string tmpl =
+      std::string(tmp && *tmp ? tmp : "/tmp") + "/vururedu-test.XXXXXX";
   if (const char* made = ::mkdtemp(tmpl.data())) root_ = made;
 }
 
@@ -29,7 +30,8 @@ TempTree::~TempTree() {
   for (auto it = fs::recursive_directory_iterator(root_, ec);
        it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (it->is_directory(ec) && !it->is_symlink(ec)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      ec);
     }
   }
   fs::remove_all(root_, ec);

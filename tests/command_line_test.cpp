@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/other_user.h"
 #include "testing/program_texts.h"
 #include "testing/temp_tree.h"
 
@@ -55,19 +57,22 @@ class CommandLineTest : public ::testing::Test {
     return s.str();
   }
 
-  // Runs the program with `args` (shell words), stdin from /dev/null, with
-  // W16_HOME set to `w16_home` (unset when empty), as the user `as` (shell
-  // words of a command that runs the rest, "" for this user).
-  Outcome run(const std::string& args) {
-    return run_with(args, path("home/w16"));
+  // Runs the program `binary` with `args` (shell words), stdin from
+  // /dev/null, with W16_HOME set to `w16_home` (unset when empty), as the
+  // user `as` (shell words of a command that runs the rest, "" for this
+  // user), `env` (shell words) added to the environment.
+  Outcome run(const std::string& args, const std::string& env = "") {
+    return run_with(args, path("home/w16"), "", VURUREDU_BINARY, env);
   }
   Outcome run_with(const std::string& args, const std::string& w16_home,
-                   const std::string& as = "") {
+                   const std::string& as = "",
+                   const std::string& binary = VURUREDU_BINARY,
+                   const std::string& env = "") {
     std::string cmd =
         "cd '" + dir_ + "' && env -u XDG_CONFIG_HOME " +
         (w16_home.empty() ? "-u W16_HOME " : "W16_HOME='" + w16_home + "' ") +
-        "HOME='" + path("home") + "' " + as +
-        " timeout 20 '" VURUREDU_BINARY "' " + args +
+        "HOME='" + path("home") + "' " + env + " " + as + " timeout 20 '" +
+        binary + "' " + args +
         (args.find(" <") == std::string::npos ? " </dev/null" : "") + " >'" +
         path("out") + "' 2>'" + path("err") + "'";
     int raw = std::system(cmd.c_str());
@@ -97,6 +102,13 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--drive 1=/tmp",
        "vururedu: --drive 1=/tmp: bad drive letter '1' (C to Z)\n"},
       {"--drive C/tmp", "vururedu: --drive C/tmp: expected X=DIR\n"},
+      // The second of two for one letter, the same directory or not.
+      {"--drive C=/tmp --drive c=/",
+       "vururedu: --drive c=/: drive C is given "
+       "twice\n"},
+      {"--drive D=/tmp --drive D=/tmp",
+       "vururedu: --drive D=/tmp: drive D is "
+       "given twice\n"},
       {"--drive D=" + path("none"), "vururedu: --drive D=" + path("none") +
                                         ": no such directory " + path("none") +
                                         "\n"},
@@ -127,8 +139,8 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
            ": line 1: unknown event 'hop\\x1B[2J'\n"},
       {"--input " + path("long.txt"),
        "vururedu: script " + path("long.txt") + ": line 1: click 1" +
-           std::string(193, 'y') + "...: unexpected '" +
-           std::string(200, 'z') + "...'\n"},
+           std::string(193, 'y') + "...: unexpected '" + std::string(200, 'z') +
+           "...'\n"},
   };
   write("escape.txt", "hop\x1b[2J 1\n");
   write("long.txt", "click 1" + std::string(5 << 20, 'y') + " " +
@@ -137,6 +149,42 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
     Outcome r = run(c.args);
     EXPECT_EQ(r.status, 2) << c.args;
     EXPECT_EQ(r.err, c.message) << c.args;
+  }
+}
+
+// The numbers the environment gives are whole numbers in range, or the run
+// stops before anything is done; an empty one counts as unset.
+TEST_F(CommandLineTest, BadNumbersInTheEnvironmentExitTwoWithOneLine) {
+  write("s", "click 2\n");
+  const std::string workers = ": expected a number of workers from 0 to 8\n";
+  const std::string bytes = ": expected a number of bytes, 0 or more\n";
+  struct Case {
+    std::string name, value, message;
+  } cases[] = {
+      {"W16_READ_AHEAD", "four", workers},
+      {"W16_READ_AHEAD", "-1", workers},
+      {"W16_READ_AHEAD", "9", workers},
+      {"W16_READ_AHEAD", "3x", workers},
+      {"W16_READ_AHEAD", " 3", workers},
+      {"W16_READ_AHEAD", "99999999999999999999", workers},
+      {"W16_FAIL_WRITES_AFTER", "lots", bytes},
+      {"W16_FAIL_WRITES_AFTER", "-5", bytes},
+      {"W16_FAIL_WRITES_AFTER", "10k", bytes},
+      {"W16_FAIL_WRITES_AFTER", "9223372036854775808", bytes},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(common() + " --input s", c.name + "='" + c.value + "'");
+    EXPECT_EQ(r.status, 2) << c.name << "=" << c.value;
+    EXPECT_EQ(r.err, "vururedu: " + c.name + "=" + c.value + c.message);
+  }
+  EXPECT_NE(access(path("home/w16/VURUREDU.LCK").c_str(), F_OK), 0)
+      << "stopped before the instance lock";
+  for (const char* good :
+       {"W16_READ_AHEAD=0", "W16_READ_AHEAD=8",
+        "W16_READ_AHEAD=", "W16_FAIL_WRITES_AFTER=9223372036854775807",
+        "W16_FAIL_WRITES_AFTER="}) {
+    Outcome r = run(common() + " --input s", good);
+    EXPECT_EQ(r.status, 0) << good << ": " << r.err;
   }
 }
 
@@ -260,17 +308,19 @@ TEST_F(CommandLineTest, W16HomeThatIsNoDirectoryIsAnErrorAndNothingIsMade) {
 // and stops before any dialog, rather than run beside another copy.
 TEST_F(CommandLineTest, InstanceLockThatCannotBeMadeStopsWithStatusTwo) {
   write("s", "click 2\n");
-  std::string as;
+  std::string as, binary = VURUREDU_BINARY;
+  std::unique_ptr<testing_support::OtherUser> nobody;
   if (geteuid() == 0) {
     // Root writes anywhere: run as nobody, in a tree nobody may read.
-    as = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-    if (std::system((as + " true 2>/dev/null").c_str()) != 0)
-      GTEST_SKIP() << "cannot drop privileges here";
+    nobody = std::make_unique<testing_support::OtherUser>(dir_);
+    if (!nobody->ready()) GTEST_SKIP() << "as root: " << nobody->why_not();
+    as = testing_support::OtherUser::shell_launcher();
+    binary = nobody->binary();
     ASSERT_EQ(std::system(("chmod -R a+rX '" + dir_ + "'").c_str()), 0);
   } else {
     ASSERT_EQ(std::system(("chmod a-w '" + path("home/w16") + "'").c_str()), 0);
   }
-  Outcome r = run_with(common() + " --input s", path("home/w16"), as);
+  Outcome r = run_with(common() + " --input s", path("home/w16"), as, binary);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "vururedu: cannot take the instance lock " +
                        path("home/w16") + "/VURUREDU.LCK: Permission denied\n");

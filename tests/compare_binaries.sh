@@ -5,7 +5,8 @@
 # byte, what each run left: exit status, standard output and error, the
 # window log, the catalog, the temporary catalog and the settings file.
 #
-#   usage: tests/compare_binaries.sh [REF]      work files under /tmp
+#   usage: tests/compare_binaries.sh [REF]   work files under $COMPARE_WORK
+#          (default /tmp/vururedu-compare; give each concurrent run its own)
 #
 # The fixtures: a generated bench tree (bench/walk_bench_tree.py) with ZIP
 # and ARC archives, sound and faulty; two drives; archives left out by the
@@ -16,7 +17,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 ref="${1:-pre-stack}"
-work=/tmp/vururedu-compare
+work="${COMPARE_WORK:-/tmp/vururedu-compare}"
 results="$work/results"
 rm -rf "$results" "$work/fixture" "$work/run"
 mkdir -p "$results"

@@ -160,8 +160,8 @@ TEST_F(DisplayModuleTest, TerminalAndHeadlessRunsMapNeitherSdlNorFreetype) {
     Running program(
         args(VURUREDU_BINARY, {"--display", c.display, "--input",
                                dir.path() + "/script", "--log", fifo}),
-        environment({"W16_HOME=" + dir.path() + "/w16", "TERM=xterm",
-                     "DISPLAY=:0"}),
+        environment(
+            {"W16_HOME=" + dir.path() + "/w16", "TERM=xterm", "DISPLAY=:0"}),
         c.on_terminal, dir.path() + "/err");
     ASSERT_GT(program.pid(), 0);
     int log = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
@@ -210,7 +210,8 @@ std::string program_copy(const std::string& dir, const std::string* module) {
   return program;
 }
 
-TEST_F(DisplayModuleTest, AWindowThatCannotBeLoadedIsOneLineNamingWhatToInstall) {
+TEST_F(DisplayModuleTest,
+       AWindowThatCannotBeLoadedIsOneLineNamingWhatToInstall) {
   // The installed library directory must not hold a module, or the copies
   // below would find it there.
   struct stat st;
@@ -231,15 +232,20 @@ TEST_F(DisplayModuleTest, AWindowThatCannotBeLoadedIsOneLineNamingWhatToInstall)
     std::vector<std::string> expected;  // parts of the one line
   };
   const Case cases[] = {
-      {"no module", nullptr,
+      {"no module",
+       nullptr,
        {"window display is not installed", "vururedu-window.so",
         "install the package vururedu-window"}},
-      {"a library missing", &missing_sdl,
+      {"a library missing",
+       &missing_sdl,
        {"libSDL2-2.0.so.X", "install libsdl2-2.0-0 (vururedu-window depends"}},
-      {"another build", &other_build,
+      {"another build",
+       &other_build,
        {"of another build", "install the package vururedu-window of version"}},
-      {"not a module", &not_a_module,
-       {"cannot load the window display", "install the package vururedu-window"}},
+      {"not a module",
+       &not_a_module,
+       {"cannot load the window display",
+        "install the package vururedu-window"}},
   };
   int n = 0;
   for (const Case& c : cases) {

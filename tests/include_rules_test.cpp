@@ -48,10 +48,10 @@ std::vector<Layer> read_layers(const fs::path& table) {
 const Layer* owner(const std::vector<Layer>& layers, const std::string& path) {
   const Layer* best = nullptr;
   for (const Layer& l : layers) {
-    bool inside = path == l.folder ||
-                  (path.size() > l.folder.size() &&
-                   path.compare(0, l.folder.size(), l.folder) == 0 &&
-                   path[l.folder.size()] == '/');
+    bool inside =
+        path == l.folder || (path.size() > l.folder.size() &&
+                             path.compare(0, l.folder.size(), l.folder) == 0 &&
+                             path[l.folder.size()] == '/');
     if (inside && (!best || l.folder.size() > best->folder.size())) best = &l;
   }
   return best;
@@ -81,7 +81,8 @@ std::vector<std::string> violations(const fs::path& top) {
   static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
   static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
   std::set<std::string> roots;
-  for (const Layer& l : layers) roots.insert(l.folder.substr(0, l.folder.find('/')));
+  for (const Layer& l : layers)
+    roots.insert(l.folder.substr(0, l.folder.find('/')));
   for (const std::string& root : roots) {
     if (!fs::is_directory(top / root)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(top / root)) {
@@ -92,7 +93,8 @@ std::vector<std::string> violations(const fs::path& top) {
       const Layer* from = owner(layers, rel);
       if (!from) continue;
       bool test = is_test_file(entry.path().filename());
-      bool program = rel.rfind("platform/", 0) != 0 && from->library != "vururedu_testing";
+      bool program =
+          rel.rfind("platform/", 0) != 0 && from->library != "vururedu_testing";
       std::ifstream in(entry.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
@@ -112,9 +114,11 @@ std::vector<std::string> violations(const fs::path& top) {
           found.push_back(where + "\"" + header + "\" is in no layer");
           continue;
         }
-        if (to->library == from->library || from->uses.count(to->library)) continue;
-        if (test && (to->library == "vururedu_testing" || to->library == "resources" ||
-                     to->library.rfind("w16_", 0) == 0)) {
+        if (to->library == from->library || from->uses.count(to->library))
+          continue;
+        if (test &&
+            (to->library == "vururedu_testing" || to->library == "resources" ||
+             to->library.rfind("w16_", 0) == 0)) {
           continue;
         }
         found.push_back(where + from->library + " may not include \"" + header +
@@ -141,24 +145,28 @@ TEST(IncludeRulesTest, EveryIncludeOfTheTreeFollowsTheStack) {
 TEST(IncludeRulesTest, FindsUpwardSidewaysUnknownAndHostIncludes) {
   testing_support::TempTree tree;
   tree.write("cmake/layers.txt",
-             std::ifstream(fs::path(VURUREDU_SOURCE_DIR) / "cmake/layers.txt").rdbuf());
+             std::ifstream(fs::path(VURUREDU_SOURCE_DIR) / "cmake/layers.txt")
+                 .rdbuf());
   tree.write("catalog/reader.cpp",
              "#include \"catalog/reader.h\"\n#include \"platform/dos.h\"\n"
              "#include \"shell/entry.h\"\n");
   tree.write("platform/dos/files.cpp",
              "#include \"platform/host/write_budget.h\"\n#include <unistd.h>\n"
              "#include \"platform/user/user.h\"\n");
-  tree.write("settings/dialog.cpp", "#include <unistd.h>\n#include \"nowhere/x.h\"\n");
+  tree.write("settings/dialog.cpp",
+             "#include <unistd.h>\n#include \"nowhere/x.h\"\n");
   tree.write("settings/dialog_test.cpp",
              "#include <unistd.h>\n#include \"testing/program_run.h\"\n"
              "#include \"platform/user/user.h\"\n#include \"shell/entry.h\"\n");
   std::vector<std::string> bad = violations(tree.path());
   std::vector<std::string> want = {
       "catalog/reader.cpp:3: catalog may not include \"shell/entry.h\" (shell)",
-      "platform/dos/files.cpp:3: w16_dos may not include \"platform/user/user.h\" (w16_user)",
+      "platform/dos/files.cpp:3: w16_dos may not include "
+      "\"platform/user/user.h\" (w16_user)",
       "settings/dialog.cpp:1: host header <unistd.h> above the platform",
       "settings/dialog.cpp:2: \"nowhere/x.h\" is in no layer",
-      "settings/dialog_test.cpp:4: settings may not include \"shell/entry.h\" (shell)",
+      "settings/dialog_test.cpp:4: settings may not include \"shell/entry.h\" "
+      "(shell)",
   };
   std::sort(bad.begin(), bad.end());
   EXPECT_EQ(bad, want);

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,7 +69,8 @@ int column_of(const std::string& row, std::size_t index) {
 }
 
 // A tmux server of our own (its own socket, no configuration file) with one
-// pane of 100 x 30 cells.
+// pane of 100 x 30 cells. Its commands run under /bin/sh, whatever the
+// user's login shell is (a system user such as nobody has none).
 class Tmux {
  public:
   explicit Tmux(const std::string& dir, const std::string& name = "tmux")
@@ -78,8 +78,8 @@ class Tmux {
   ~Tmux() { tmux("kill-server"); }
 
   std::string tmux(const std::string& args) {
-    return run("tmux -f /dev/null -S " + shell_quote(socket_) + " " + args +
-               " 2>/dev/null");
+    return run("SHELL=/bin/sh tmux -f /dev/null -S " + shell_quote(socket_) +
+               " " + args + " 2>/dev/null");
   }
   void start(const std::string& command) {
     tmux("new-session -d -x 100 -y 30 " + shell_quote(command));
@@ -146,7 +146,9 @@ class Tmux {
   std::string socket_;
 };
 
-bool wait_for(const std::function<bool()>& done, double seconds = 20) {
+// Waits until `done` says yes; the time is only a guard against a hang,
+// long enough for a loaded machine of two cores.
+bool wait_for(const std::function<bool()>& done, double seconds = 60) {
   auto end = std::chrono::steady_clock::now() +
              std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   while (std::chrono::steady_clock::now() < end) {
@@ -347,14 +349,21 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   ASSERT_TRUE(tmux_->click_on("[     Ok     ]", 5));
   wait_for_progress();
   EXPECT_TRUE(tmux_->shows("Directory ->"));
-  std::set<long> counts;
+  // The counts on the screen until the finish notice came up. How many a
+  // terminal shows, and whether any before the last, depends on the
+  // machine's speed and load (the fields' updates during a busy walk are
+  // shown by the tests of the recording, the busy paint and the push
+  // throttle, on the manual clock); whatever is seen only ever grows, up
+  // to the tree's files and the catalog's own.
+  std::vector<long> counts;
   ASSERT_TRUE(wait_for([&] {
     long n = files_shown();
-    if (n > 0) counts.insert(n);
+    if (n > 0) counts.push_back(n);
     return tmux_->shows(before_value(FINISHED_FORMAT));
   }));
-  // The fields moved while the walk went on, not only at its end.
-  EXPECT_GE(counts.size(), 3u) << tmux_->screen_text();
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()))
+      << ::testing::PrintToString(counts);
+  for (long n : counts) EXPECT_LE(n, kTreeFiles + 2);
   // The count is the tree's files, with the catalog's own on D:.
   long finished = -1;
   for (const std::string& row : tmux_->screen()) {
@@ -522,7 +531,19 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   tmux_->keys("F9");
   ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
       << tmux_->screen_text();
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // The walk goes on while the dialog is an icon: the restore comes once
+  // the temporary catalog has grown since (or the walk is over), so that
+  // the fields shown after it are newer than those before.
+  const std::string temp_catalog = dir_ / "d/XWTEMP.TMP";
+  auto size_of = [](const std::string& path) -> long {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+  };
+  const long size_when_minimised = size_of(temp_catalog);
+  ASSERT_TRUE(wait_for([&] {
+    return size_of(temp_catalog) > size_when_minimised ||
+           tmux_->shows("RiVizer finished");
+  })) << tmux_->screen_text();
   int x, y;
   ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
   tmux_->click(x + 2, y);
@@ -617,8 +638,7 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.env);
     ::unlink((dir_ / "status").c_str());
-    tmux_ = std::make_unique<Tmux>(dir_.path(),
-                                   "tmux-" + std::to_string(n++));
+    tmux_ = std::make_unique<Tmux>(dir_.path(), "tmux-" + std::to_string(n++));
     start(c.env);
     int x, y;
     ASSERT_NE(find_box("C", &x, &y), "?");
@@ -635,8 +655,8 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
     auto cell = [&](int cx, int cy) {
       const std::string& row = rows[cy];
       std::size_t at = 0;
-      for (int k = 0; k < cx && at < row.size(); ++k)
-        do ++at;
+      for (int k = 0; k < cx && at < row.size(); ++k) do
+          ++at;
         while (at < row.size() && (row[at] & 0xC0) == 0x80);
       std::size_t end = at + 1;
       while (end < row.size() && (row[end] & 0xC0) == 0x80) ++end;
@@ -691,9 +711,9 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     return whole_program::read_file(dir_ / "terminal").find("\033[?1000l") !=
            std::string::npos;
   }));
-  std::string replay = run(python + " " + VURUREDU_SOURCE_DIR +
-                           "/tests/terminal_frames.py " +
-                           shell_quote(dir_ / "terminal") + " 100 30");
+  std::string replay =
+      run(python + " " + VURUREDU_SOURCE_DIR + "/tests/terminal_frames.py " +
+          shell_quote(dir_ / "terminal") + " 100 30");
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < replay.size();) {
     std::size_t end = replay.find('\n', at);
@@ -709,8 +729,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     ASSERT_EQ(lines[f].rfind("frame ", 0), 0u) << lines[f];
     ++frames;
     std::vector<std::u32string> text;
-    std::vector<std::string> bg(lines.begin() + f + 31,
-                                lines.begin() + f + 61);
+    std::vector<std::string> bg(lines.begin() + f + 31, lines.begin() + f + 61);
     for (int r = 0; r < 30; ++r) {
       std::u32string row;
       const std::string& line = lines[f + 1 + r];
@@ -728,8 +747,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     }
     if (!desktop) desktop = bg[29][0];
     std::string shot;
-    for (int r = 0; r < 30; ++r)
-      shot += lines[f + 1 + r] + "\n";
+    for (int r = 0; r < 30; ++r) shot += lines[f + 1 + r] + "\n";
     // The windows: boxes from their top-left corners.
     std::vector<bool> inside(100 * 30, false);
     for (int r = 0; r < 30; ++r)
@@ -744,10 +762,14 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
         for (int k = r; k <= bottom; ++k) {
           std::u32string part = text[k].substr(x, right - x + 1);
           for (char32_t ch : part) {
-            if (ch < 0x80) box.push_back(static_cast<char>(ch));
-            else if (ch == U'▕') box += "<";
-            else if (ch == U'▏') box += ">";
-            else box += "#";
+            if (ch < 0x80)
+              box.push_back(static_cast<char>(ch));
+            else if (ch == U'▕')
+              box += "<";
+            else if (ch == U'▏')
+              box += ">";
+            else
+              box += "#";
           }
           box += "\n";
           for (int c = x; c <= right; ++c) inside[k * 100 + c] = true;
@@ -832,7 +854,8 @@ TEST_F(TtyTmuxTest, TooSmallATerminalNamesTheSizeItNeedsUntilResized) {
       std::string out;
       for (char ch : tmux_->screen_text()) {
         bool blank = ch == ' ' || ch == '\n';
-        if (!blank || (!out.empty() && out.back() != ' ')) out += blank ? ' ' : ch;
+        if (!blank || (!out.empty() && out.back() != ' '))
+          out += blank ? ' ' : ch;
       }
       return out;
     };

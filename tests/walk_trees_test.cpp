@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "testing/other_user.h"
 #include "testing/program_run.h"
 
 namespace whole_program {
@@ -243,12 +245,12 @@ TEST_F(WalkTreesTest, CatalogIsTheSameWithAnyNumberOfWorkers) {
 // root the run is made as nobody.
 TEST_F(WalkTreesTest,
        DirectoriesThatCannotBeEnteredArePassedOverWithTheirSubtrees) {
+  std::unique_ptr<testing_support::OtherUser> nobody;
   if (::geteuid() == 0) {
-    if (std::system("test -x /usr/bin/setpriv") != 0) {
-      GTEST_SKIP() << "running as root without setpriv";
-    }
-    program.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                        "--clear-groups", "--"};
+    nobody = std::make_unique<testing_support::OtherUser>(dir.path());
+    if (!nobody->ready()) GTEST_SKIP() << "as root: " << nobody->why_not();
+    program.launcher = testing_support::OtherUser::launcher();
+    program.binary = nobody->binary();
     ::chmod(dir.path().c_str(), 0755);
     ::chmod(program.home.c_str(), 0777);
     ::chmod(catalog_dir.c_str(), 0777);

@@ -265,9 +265,9 @@ class XServer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {xvfb,       "-displayfd", "3",
-                                      "-screen",  "0",          "1400x1000x24",
-                                      "-nolisten", "tcp"};
+    std::vector<std::string> args = {xvfb,        "-displayfd", "3",
+                                     "-screen",   "0",          "1400x1000x24",
+                                     "-nolisten", "tcp"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -368,8 +368,8 @@ class DesktopWindowTest : public WindowDisplayTest {
   int wait_frame(int after, const std::function<bool(const w16::Pixmap&)>& ok) {
     for (int round = 0; round < 6000; ++round) {
       int newest = after;
-      while (file_exists(w16::screenshot_name(shots_ + "/frame-%05d.png",
-                                              newest + 1)))
+      while (file_exists(
+          w16::screenshot_name(shots_ + "/frame-%05d.png", newest + 1)))
         ++newest;
       for (int i = newest; i > after; --i) {
         w16::Pixmap p;

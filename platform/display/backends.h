@@ -16,10 +16,10 @@ struct DisplayBackend {
   // Opens the backend's display for the rest of the process (never
   // destroyed; restore() gives the device back at exit). On failure returns
   // nullptr and sets *error to one line naming the reason.
-  Display* (*open)(std::string* error);
+  Display* (*open)(const DisplayEnvironment& env, std::string* error);
   // Whether the backend is the right default for this process (the first
   // in table order that says yes is taken).
-  bool (*wanted)();
+  bool (*wanted)(const DisplayEnvironment& env);
 };
 
 // Every backend built into this program, in order of preference as default.

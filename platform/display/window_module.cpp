@@ -68,11 +68,11 @@ std::string package_of(const std::string& dl_error) {
 
 }  // namespace
 
-bool window_module_wanted() {
-  return desktop_available() && !find_module().empty();
+bool window_module_wanted(const DisplayEnvironment& env) {
+  return env.desktop && !find_module().empty();
 }
 
-Display* open_window_module(std::string* error) {
+Display* open_window_module(const DisplayEnvironment& env, std::string* error) {
   std::string path = find_module();
   if (path.empty()) {
     std::string where;
@@ -89,26 +89,28 @@ Display* open_window_module(std::string* error) {
   if (!module) {
     std::string why = ::dlerror();
     std::string package = package_of(why);
-    *error = "cannot load the window display " + path + ": " + why +
-             "; install " +
-             (package.empty() ? std::string("the package ") + kModulePackage
-                              : package + " (" + kModulePackage +
-                                    " depends on it)");
+    *error =
+        "cannot load the window display " + path + ": " + why + "; install " +
+        (package.empty() ? std::string("the package ") + kModulePackage
+                         : package + " (" + kModulePackage + " depends on it)");
     return nullptr;
   }
   const char* token =
       static_cast<const char*>(::dlsym(module, kDisplayModuleToken));
   auto open =
       reinterpret_cast<DisplayModuleOpen>(::dlsym(module, kDisplayModuleOpen));
-  if (!token || !open || std::strcmp(token, VURUREDU_DISPLAY_MODULE_BUILD) != 0) {
-    *error = path + " is the window display of another build of vururedu; "
-             "install the package " + kModulePackage + " of version " +
-             kDisplayModuleVersion + " (in a build tree, build its target " +
-             kModulePackage + " again)";
+  if (!token || !open ||
+      std::strcmp(token, VURUREDU_DISPLAY_MODULE_BUILD) != 0) {
+    *error = path +
+             " is the window display of another build of vururedu; "
+             "install the package " +
+             kModulePackage + " of version " + kDisplayModuleVersion +
+             " (in a build tree, build its target " + kModulePackage +
+             " again)";
     ::dlclose(module);
     return nullptr;
   }
-  return open(error);
+  return open(env, error);
 }
 
 }  // namespace w16

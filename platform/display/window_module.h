@@ -14,12 +14,12 @@ namespace w16 {
 // The default when no terminal is attached, a desktop is there and the
 // module is installed (without it a run goes on headless, as in a build
 // without the window display).
-bool window_module_wanted();
+bool window_module_wanted(const DisplayEnvironment& env);
 
 // Loads the module and opens its display. nullptr with *error, one line
 // naming what to install, when the module or a library it needs is
 // missing or the module is of another build; else what the display's own
 // opening says.
-Display* open_window_module(std::string* error);
+Display* open_window_module(const DisplayEnvironment& env, std::string* error);
 
 }  // namespace w16

@@ -175,7 +175,8 @@ class TakenTable {
     h ^= h >> 32;
     const std::size_t size = slots_.size();
     const auto tag = std::uint32_t(h);
-    std::size_t i = std::size_t((static_cast<unsigned __int128>(h) * size) >> 64);
+    std::size_t i =
+        std::size_t((static_cast<unsigned __int128>(h) * size) >> 64);
     for (;; i = i + 1 == size ? 0 : i + 1) {
       Slot& slot = slots_[i];
       if (slot.index == 0) {

@@ -402,8 +402,8 @@ bool map_drive(char letter, const std::string& host_directory,
       ::realpath(host_directory.c_str(), real) == nullptr ||
       ::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
     if (error) {
-      *error = "not a directory: " +
-               printable(host_directory, kQuotedInput, true);
+      *error =
+          "not a directory: " + printable(host_directory, kQuotedInput, true);
     }
     return false;
   }

@@ -178,9 +178,9 @@ TEST_F(DosFileTest, TheTemporaryCatalogIsAlwaysANewFile) {
     SCOPED_TRACE(c.what);
     ::unlink(tree.path("XWTEMP.TMP").c_str());
     if (c.hard_link) {
-      ASSERT_EQ(::link(outside.path("kept").c_str(),
-                       tree.path("XWTEMP.TMP").c_str()),
-                0);
+      ASSERT_EQ(
+          ::link(outside.path("kept").c_str(), tree.path("XWTEMP.TMP").c_str()),
+          0);
     } else {
       tree.file("XWTEMP.TMP", "half a catalog of a run that was killed");
       ::chmod(tree.path("XWTEMP.TMP").c_str(), 0666);

@@ -220,19 +220,18 @@ bool describe_all(int fd, dev_t drive_dev, Listing& l,
     }
   });
   counts->entry_stats += stats;
-  read.erase(std::remove_if(read.begin(), read.end(),
-                            [](const Entry& e) {
-                              return e.name_at == kNotListed;
-                            }),
-             read.end());
+  read.erase(
+      std::remove_if(read.begin(), read.end(),
+                     [](const Entry& e) { return e.name_at == kNotListed; }),
+      read.end());
   if (denied) errno = EACCES;
   return !denied;
 }
 
 // Reads and stats the directory record by record (a small one).
 ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
-                          dev_t drive_dev, Listing& l, bool* denied,
-                          Lost* lost, DosStats* counts) {
+                          dev_t drive_dev, Listing& l, bool* denied, Lost* lost,
+                          DosStats* counts) {
   return each_record(fd, buffer, size, got, [&](dirent64* d) {
     if (is_dot_or_dotdot(d->d_name)) return;
     Entry e;
@@ -334,8 +333,8 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     if (got < 0) return failed();
     denied = !describe_all(fd, drive_dev, *listing, types, &lost, counts);
   } else {
-    got = read_and_describe(fd, buffer, sizeof buffer, got, drive_dev,
-                            *listing, &denied, &lost, counts);
+    got = read_and_describe(fd, buffer, sizeof buffer, got, drive_dev, *listing,
+                            &denied, &lost, counts);
     if (got < 0) return failed();
   }
   if (lost.err != 0) {

@@ -151,7 +151,7 @@ struct Pool {
   bool pausing = false;      // a fork is waiting for the readings to end
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
-  int workers = -1;                  // how many to start, settled at first use
+  int workers = -1;  // how many to start, settled at first use
   // As many spare workers again read only while the walk keeps waiting
   // for the readings (a cold cache, whose disk answers many requests at
   // once and whose readings cost more): on a warm one more than a few
@@ -164,8 +164,8 @@ struct Pool {
   // processors than threads that want them, or a spinner keeps the holder
   // off its processor.
   bool spin = true;
-  SharedJob* shared = nullptr;  // parts of one large reading, to help with
-  std::condition_variable helped;  // a helper left the shared job
+  SharedJob* shared = nullptr;       // parts of one large reading, to help with
+  std::condition_variable helped;    // a helper left the shared job
   std::atomic<bool> running{false};  // the workers are up
   std::vector<std::thread> threads;
   ReadAheadStats stats;
@@ -435,9 +435,6 @@ unsigned usable_cores() {
 
 int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
-  if (const char* env = std::getenv("W16_READ_AHEAD")) {
-    return std::clamp(std::atoi(env), 0, 8);
-  }
   // Four whatever the processors, but with one there is nothing to
   // overlap. One worker alone gains nothing: the walk arrives at each
   // directory while it is still being read. On two processors four
@@ -469,8 +466,6 @@ void after_fork_child() {
   pool->disabled = true;
 }
 
-void at_exit() { stop_read_ahead(); }
-
 // The directories the pool may hold open: a quarter of what the process
 // may open, so that the walk, the catalog and the archives keep theirs.
 std::size_t descriptor_budget() {
@@ -492,7 +487,6 @@ bool started(Pool& p) {
   if (!hooked) {
     hooked = true;
     pthread_atfork(before_fork, after_fork_parent, after_fork_child);
-    std::atexit(at_exit);
   }
   p.spin = usable_cores() >= unsigned(count) + 2;
   p.behind_score = 0;

@@ -49,10 +49,11 @@ void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
 // Whether listings are read ahead at all (starting the workers if need
-// be). The workers: four of them, none on one processor; the environment
-// variable W16_READ_AHEAD=N sets their number (0: no reading ahead). As
-// many spare workers again read too while most readings wait on the disk
-// (a cold cache), and sleep while they do not.
+// be). The workers: four of them, none on one processor, unless
+// set_read_ahead_workers names their number (main.cpp does, from
+// W16_READ_AHEAD; 0: no reading ahead). As many spare workers again read
+// too while most readings wait on the disk (a cold cache), and sleep while
+// they do not.
 bool read_ahead_on();
 
 // Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
@@ -70,10 +71,14 @@ void forget_read_ahead(const std::string& host_path);
 void forget_all_read_ahead();
 
 // Drops everything and joins the workers; they start again when needed.
-// Also runs at exit. A child process after fork reads nothing ahead.
+// The process's exit sequence runs it. A child process after fork reads
+// nothing ahead.
 void stop_read_ahead();
 
-// For tests: the number of workers from now on (-1: the default).
+// The most workers that set_read_ahead_workers takes.
+constexpr int kMaxReadAheadWorkers = 8;
+// The number of workers from now on (0 to kMaxReadAheadWorkers; -1: the
+// default).
 void set_read_ahead_workers(int count);
 // For tests: waits until no worker is reading and none can start.
 void wait_read_ahead_idle();

@@ -124,11 +124,6 @@ FILE* fopen(const char* path, const char* mode) {
     ::close(fd);
     return nullptr;
   }
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(w16::close_all_streams);
-  }
   auto* f = new FILE;
   f->fd = fd;
   f->own.resize(4096);

@@ -105,19 +105,6 @@ TEST_F(DosStreamTest, FailedFinalFlushIsReportedByClose) {
   EXPECT_EQ(dos::fclose(f), EOF);
 }
 
-TEST_F(DosStreamTest, HookFromTheEnvironmentIsReadAtFirstUse) {
-  forget_write_budget();
-  ::setenv("W16_FAIL_WRITES_AFTER", "3", 1);
-  dos::FILE* f = open_buffered("ENV.TXT");
-  ASSERT_NE(f, nullptr);
-  dos::fputs("abcdef", f);
-  ::setenv("W16_FAIL_WRITES_AFTER", "100", 1);  // read once only
-  EXPECT_EQ(dos::fclose(f), EOF);
-  EXPECT_EQ(read_host(tree.path("ENV.TXT")), "abc");
-  ::unsetenv("W16_FAIL_WRITES_AFTER");
-  fail_writes_after(-1);
-}
-
 TEST_F(DosStreamTest, StreamsLeftOpenAreFlushedAndClosed) {
   dos::FILE* f = open_buffered("LEFT.TXT");
   ASSERT_NE(f, nullptr);

@@ -18,6 +18,16 @@ std::uint64_t monotonic_ms() {
 
 std::uint64_t now_ms() { return manual ? manual_now : monotonic_ms(); }
 
+std::uint64_t coarse_now_us() {
+  return manual ? manual_now * 1000 : coarse_host_us();
+}
+
+std::uint64_t coarse_host_us() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return std::uint64_t(ts.tv_sec) * 1000000 + std::uint64_t(ts.tv_nsec) / 1000;
+}
+
 void use_manual_clock(bool on) {
   if (on && !manual) manual_now = 0;
   manual = on;

@@ -8,6 +8,16 @@ namespace w16 {
 
 // Milliseconds on the platform's clock. The real clock is monotonic.
 std::uint64_t now_ms();
+// Microseconds on the same clock, read cheaply: the real clock at the
+// host's coarse resolution (a few milliseconds), which costs a few
+// nanoseconds, so a loop that asks once per file stays cheap. For
+// throttles (how often a busy loop repaints); the manual clock gives its
+// milliseconds times 1000.
+std::uint64_t coarse_now_us();
+// The host's coarse monotonic clock in microseconds, manual clock or not:
+// for what only costs host time (how often a busy loop asks the display
+// for input), never for the program's own time.
+std::uint64_t coarse_host_us();
 // A manual clock starts at 0 and moves only by advance_clock, or by USER
 // jumping it to the next timer's due time whenever a message loop would
 // block with nothing pending (so a timed notice inside a test ends without

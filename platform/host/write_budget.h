@@ -9,15 +9,11 @@
 namespace w16 {
 
 // Makes writes of every file the program writes fail once `bytes` more bytes
-// have been written (-1: never). W16_FAIL_WRITES_AFTER sets it at start.
+// have been written (-1: never). main.cpp sets it from W16_FAIL_WRITES_AFTER.
 void fail_writes_after(std::int64_t bytes);
 
 // How many of `wanted` bytes may still be written before the injected
 // failure (all of them when none is set); counts them as written.
 std::size_t take_write_budget(std::size_t wanted);
-
-// Forgets the hook's setting, so that W16_FAIL_WRITES_AFTER is read again
-// at the next write (for tests of the variable).
-void forget_write_budget();
 
 }  // namespace w16

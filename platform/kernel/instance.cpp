@@ -29,8 +29,9 @@ InstanceLock take_instance_lock(const std::string& platform_dir,
     return InstanceLock::kTaken;
   }
   auto failed = [&](const std::string& why) {
-    if (error) *error = "cannot take the instance lock " +
-                        printable(path, kQuotedInput, true) + ": " + why;
+    if (error)
+      *error = "cannot take the instance lock " +
+               printable(path, kQuotedInput, true) + ": " + why;
     return InstanceLock::kFailed;
   };
   // Never through a link: the lock file is made here, and a link would let

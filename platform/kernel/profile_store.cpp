@@ -212,8 +212,7 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   }
   // The injected write failure of tests covers every file the program
   // writes, this one included.
-  if (w16::take_write_budget(bytes.size()) < bytes.size())
-    return fail(ENOSPC);
+  if (w16::take_write_budget(bytes.size()) < bytes.size()) return fail(ENOSPC);
   if (!write_all(fd, bytes)) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);
   // Renamed while still locked, so that no other save takes it for a

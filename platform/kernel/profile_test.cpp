@@ -48,9 +48,7 @@ class ProfileTest : public ::testing::Test {
     saved_ = w16::windows_directory();
     w16::set_windows_directory(win_);
   }
-  void TearDown() override {
-    w16::set_windows_directory(saved_);
-  }
+  void TearDown() override { w16::set_windows_directory(saved_); }
   std::string ini() const { return win_ + "/DAVUZOZO.INI"; }
   std::string get(const char* section, const char* key, const char* def,
                   int size = 128, const char* file = "DAVUZOZO.INI") {

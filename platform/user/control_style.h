@@ -20,8 +20,7 @@ constexpr bool is_check_box(ControlClass cls, DWORD style) {
 }
 
 constexpr bool is_default_button(ControlClass cls, DWORD style) {
-  return cls == ControlClass::Button &&
-         control_type(style) == BS_DEFPUSHBUTTON;
+  return cls == ControlClass::Button && control_type(style) == BS_DEFPUSHBUTTON;
 }
 
 // The static type that shows an icon (SS_ICON).

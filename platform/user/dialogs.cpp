@@ -497,17 +497,17 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
       {-1, w16::ControlClass::Static, WS_CHILD | WS_VISIBLE | kStaticIcon,
        icon ? icon : "", 8, 8, 16, 16},
   };
-  w16::DialogTemplate tmpl{"MESSAGEBOX",
-                           WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU |
-                               DS_MODALFRAME,
-                           caption ? caption : "Error",
-                           "",
-                           0,
-                           40,
-                           40,
-                           cx,
-                           static_cast<std::int16_t>(body_cy + 36),
-                           controls,
-                           icon ? 3 : 2};
+  w16::DialogTemplate tmpl{
+      "MESSAGEBOX",
+      WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+      caption ? caption : "Error",
+      "",
+      0,
+      40,
+      40,
+      cx,
+      static_cast<std::int16_t>(body_cy + 36),
+      controls,
+      icon ? 3 : 2};
   return run_modal(&tmpl, owner, message_box_proc, 0);
 }

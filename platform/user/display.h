@@ -111,6 +111,17 @@ struct InputEvent {
   POINT at{0, 0};      // Click: screen position of a left press+release
 };
 
+// What a display takes from the process's environment. main.cpp reads the
+// variables once and hands this to the backend it opens; no display reads
+// the environment itself (ncurses reads TERM on its own).
+struct DisplayEnvironment {
+  std::string term;        // $TERM, for messages about the terminal
+  bool no_color = false;   // $NO_COLOR is set and not empty
+  bool desktop = false;    // $DISPLAY or $WAYLAND_DISPLAY names a desktop
+  std::string screenshot;  // $W16_SCREENSHOT: the window's frames, or ""
+  std::string temp_dir = "/tmp";  // $TMPDIR, else /tmp
+};
+
 class Display {
  public:
   virtual ~Display() = default;

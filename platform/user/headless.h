@@ -28,11 +28,11 @@ struct DrawRecord {
   COLORREF colour = 0;    // Fill colour; Text fg; Frame light; control back
   COLORREF colour2 = 0;   // Text bg; Frame dark
   HWND control = 0;       // PaintControl
-  SystemIcon icon = SystemIcon::None;  // PaintControl of an icon
+  SystemIcon icon = SystemIcon::None;          // PaintControl of an icon
   ControlKind kind = ControlKind::StaticLeft;  // PaintControl
-  bool enabled = true;      // PaintControl
-  bool focused = false;     // PaintControl
-  bool is_default = false;  // PaintControl
+  bool enabled = true;                         // PaintControl
+  bool focused = false;                        // PaintControl
+  bool is_default = false;                     // PaintControl
 };
 
 // The headless display: layout is the identity in dialog units, nothing is

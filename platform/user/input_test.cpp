@@ -495,8 +495,7 @@ TEST_F(InputTest, TheEndOfTheSessionClosesEveryWindowAndEndsTheNotices) {
         trace.push_back("note asked to close");
         return TRUE;  // and does not: its timer ends it
       case WM_TIMER:
-        trace.push_back(w16::now_ms() < 60000 ? "timer at once"
-                                                           : "timer late");
+        trace.push_back(w16::now_ms() < 60000 ? "timer at once" : "timer late");
         EndDialog(d, 1);
         return TRUE;
     }
@@ -504,9 +503,9 @@ TEST_F(InputTest, TheEndOfTheSessionClosesEveryWindowAndEndsTheNotices) {
   });
   EXPECT_EQ(DialogBox(1, "MAIN", 0, recording_proc), 7);
   EXPECT_EQ(w16::session_end_status(), 0);
-  EXPECT_EQ(trace, (std::vector<std::string>{"note asked to close",
-                                              "main closed", "timer at once",
-                                              "note ended"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"note asked to close", "main closed",
+                                      "timer at once", "note ended"}));
   w16::set_display(nullptr);
 }
 

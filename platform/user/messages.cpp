@@ -1,7 +1,6 @@
 // messages.cpp: the clock, the message queue, sending and dispatching,
 // PeekMessage/GetMessage and timers.
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,14 +16,8 @@ namespace w16::user {
 
 namespace {
 
-// The coarse clock costs a few nanoseconds: it decides when the terminal is
-// worth a look, so a busy PeekMessage loop stays cheap.
-std::uint64_t coarse_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
+// The display is asked for input at most this often by a loop that does
+// not wait, so a busy PeekMessage loop stays cheap.
 constexpr std::uint64_t kHardwarePollUs = 4000;
 // A program that looks for messages without waiting (a walk, once per file)
 // has a changed window repainted at most this often: the screen is pushed
@@ -109,7 +102,7 @@ LRESULT send(Window* w, UINT message, WPARAM wparam, LPARAM lparam) {
 
 void poll_hardware(bool force) {
   State& s = state();
-  std::uint64_t now = coarse_us();
+  std::uint64_t now = coarse_host_us();
   if (!force && now - s.last_hw_poll_us < kHardwarePollUs) return;
   s.last_hw_poll_us = now;
   InputEvent e;
@@ -167,7 +160,7 @@ BOOL peek(MSG* msg, HWND window, UINT first, UINT last, UINT flags, bool busy) {
       Window* w = get(*it);
       if (w && w->invalid && is_shown(w) &&
           (window == 0 || window == w->handle)) {
-        std::uint64_t now = coarse_us() | 1;  // 0: never painted
+        std::uint64_t now = w16::coarse_now_us() | 1;  // 0: never painted
         if (busy && w->painted_us != 0 && now - w->painted_us < kBusyPaintUs) {
           continue;
         }

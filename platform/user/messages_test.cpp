@@ -45,19 +45,32 @@ TEST_F(MessagesTest, PostedThenInputThenPaintThenTimer) {
 }
 
 // A loop that never waits (the walk's, once per file) repaints a window
-// that keeps changing at most every 20 ms; a loop that waits paints it at
-// once.
+// that keeps changing at most every 20 ms of the clock; a loop that waits
+// paints it at once.
 TEST_F(MessagesTest, BusyLoopRepaintsAChangingWindowOnlyNowAndThen) {
   HWND h = open_progress();
   EXPECT_EQ(drain(), std::vector<UINT>{WM_PAINT});  // the first paint: at once
-  int paints = 0;
-  for (int i = 0; i < 1000; ++i) {
-    SetDlgItemInt(h, 2, i, FALSE);  // the Cancel button's text
-    for (UINT m : drain()) paints += m == WM_PAINT;
-  }
-  // 1000 changes take far less than 20 ms between them; a slow machine may
-  // still see one more paint.
-  EXPECT_LE(paints, 1);
+  // Counts the paints of `changes` changes, the clock moving `step` ms
+  // after each.
+  auto paints_of = [&](int changes, std::uint64_t step) {
+    int paints = 0;
+    for (int i = 0; i < changes; ++i) {
+      SetDlgItemInt(h, 2, i, FALSE);  // the Cancel button's text
+      for (UINT m : drain()) paints += m == WM_PAINT;
+      w16::advance_clock(step);
+    }
+    return paints;
+  };
+  EXPECT_EQ(paints_of(1000, 0), 0) << "no time passes: no paint";
+  // 19 ms after the first paint the next is not yet due; at 20 ms it is.
+  EXPECT_EQ(paints_of(1, 19), 0);
+  EXPECT_EQ(paints_of(1, 0), 0);
+  w16::advance_clock(1);
+  EXPECT_EQ(paints_of(1, 0), 1);
+  // 100 changes 1 ms apart, starting at that paint: one at 20, 40, 60 and
+  // 80 ms after it.
+  EXPECT_EQ(paints_of(100, 1), 4);
+  SetDlgItemInt(h, 2, 7, FALSE);
   SetTimer(h, 9, 0, nullptr);
   MSG m;
   ASSERT_TRUE(GetMessage(&m, 0, 0, 0));

@@ -59,7 +59,8 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>* events,
     // Quoted by messages: made printable once, here.
     e.source = printable(verb + (arg.empty() ? "" : " " + arg));
     if (arg.empty()) return fail(printable(verb) + ": missing argument");
-    if (!extra.empty()) return fail(e.source + ": unexpected '" + printable(extra) + "'");
+    if (!extra.empty())
+      return fail(e.source + ": unexpected '" + printable(extra) + "'");
     if (verb == "click" || verb == "wait") {
       e.kind =
           verb == "click" ? ScriptEvent::Kind::Click : ScriptEvent::Kind::Wait;

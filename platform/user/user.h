@@ -97,7 +97,7 @@ BOOL IsWindowVisible(HWND window);
 BOOL IsWindowEnabled(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);  // returns: was disabled
 BOOL ShowWindow(HWND window, int command);    // returns: was visible
-HWND SetFocus(HWND window);  // returns the previous focus
+HWND SetFocus(HWND window);                   // returns the previous focus
 HWND GetFocus();
 HWND GetParent(HWND window);  // a control's dialog, a dialog's owner
 void SetWindowText(HWND window, const char* text);

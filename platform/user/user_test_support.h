@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource.h"
 #include "platform/user/display.h"
 #include "platform/user/headless.h"
 #include "platform/user/user.h"
-#include "platform/resource.h"
 
 namespace user_test {
 

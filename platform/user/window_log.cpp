@@ -92,8 +92,8 @@ bool open_window_log(const std::string& path, std::string* error) {
   log.file = std::fopen(path.c_str(), "w");
   if (!log.file) {
     if (error) {
-      *error = "cannot open log " + printable(path, kQuotedInput, true) +
-               ": " + std::strerror(errno);
+      *error = "cannot open log " + printable(path, kQuotedInput, true) + ": " +
+               std::strerror(errno);
     }
     return false;
   }

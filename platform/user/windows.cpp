@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/user/window_log.h"
 #include "platform/user/user.h"
 #include "platform/user/user_state.h"
+#include "platform/user/window_log.h"
 
 namespace w16::user {
 
@@ -44,7 +44,8 @@ void notify_windows_changed() {
     bool visible = is_shown(w);
     if (visible && !w->logged) log_show(w);
     if (!visible && w->logged) log_hide(w);
-    if (visible) shown.push_back({h, w->layout, w->iconic, class_icon_of(w), w->tmpl});
+    if (visible)
+      shown.push_back({h, w->layout, w->iconic, class_icon_of(w), w->tmpl});
   }
   screen().windows_changed(shown);
 }

@@ -17,21 +17,14 @@
 namespace w16 {
 
 class Display;
+struct DisplayEnvironment;
 
-// extern "C" Display* w16_display_module_open(std::string* error);
-using DisplayModuleOpen = Display* (*)(std::string* error);
+// extern "C" Display* w16_display_module_open(const DisplayEnvironment& env,
+//                                             std::string* error);
+using DisplayModuleOpen = Display* (*)(const DisplayEnvironment& env,
+                                       std::string* error);
 inline constexpr char kDisplayModuleOpen[] = "w16_display_module_open";
 // extern "C" const char w16_display_module_token[];
 inline constexpr char kDisplayModuleToken[] = "w16_display_module_token";
-
-// A desktop is there to open a window on: $DISPLAY or $WAYLAND_DISPLAY is
-// set.
-inline bool desktop_available() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
-}
 
 }  // namespace w16

@@ -32,11 +32,11 @@ void HeadlessBackend::window_shown(const std::string& template_name,
   std::fflush(out_);
 }
 
-Display* open_headless_display(std::string* error) {
+Display* open_headless_display(const DisplayEnvironment&, std::string* error) {
   static HeadlessBackend display(stderr);
   return &display;
 }
 
-bool headless_wanted() { return true; }
+bool headless_wanted(const DisplayEnvironment&) { return true; }
 
 }  // namespace w16

@@ -26,8 +26,9 @@ class HeadlessBackend : public HeadlessDisplay {
 };
 
 // The process's headless display, writing to stderr. Never fails.
-Display* open_headless_display(std::string* error);
+Display* open_headless_display(const DisplayEnvironment& env,
+                               std::string* error);
 // Always the last default: taken when no other backend wants the process.
-bool headless_wanted();
+bool headless_wanted(const DisplayEnvironment& env);
 
 }  // namespace w16

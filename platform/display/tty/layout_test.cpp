@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/control_style.h"
 #include "platform/display/tty/tty_window.h"
+#include "platform/user/control_style.h"
 #include "resources/resources.h"
 #include "testing/program_templates.h"
 

@@ -55,7 +55,7 @@ const char kEndFrame[] = "\033[?2026l";
 const char kMouseOff[] = "\033[?1006l\033[?1000l";
 
 class TtyDisplay;
-TtyDisplay* g_display = nullptr;  // the open display, for the exit path
+TtyDisplay* g_display = nullptr;  // the open display (one at a time)
 int g_wake_write = -1;            // the resize handler's wake-up
 std::atomic<bool> g_resized{false};
 
@@ -70,15 +70,13 @@ void on_resize(int) {
   }
 }
 
-void at_exit();
-
 class TtyDisplay : public TtyScreen {
  public:
   TtyDisplay(TtyTheme theme, int width, int height)
       : TtyScreen(width, height, theme) {}
   ~TtyDisplay() override { restore(); }
 
-  bool open(std::string* error);
+  bool open(const DisplayEnvironment& env, std::string* error);
 
   int input_fd() override { return epoll_fd_; }
   bool read_input(InputEvent* event) override;
@@ -89,9 +87,9 @@ class TtyDisplay : public TtyScreen {
   // terminal that can place the cursor; its modes and colours; the reset
   // that every end writes; the wake-ups that input_fd gathers.
   bool open_terminal(std::string* error);
-  bool start_curses(std::string* error);
-  void set_modes();
-  void arm_restore();
+  bool start_curses(const std::string& term, std::string* error);
+  void set_modes(bool no_color);
+  void arm_restore(const std::string& temp_dir);
   void open_wakeups();
 
   void push() override;
@@ -111,19 +109,19 @@ class TtyDisplay : public TtyScreen {
   struct sigaction old_winch_ = {};
 };
 
-bool TtyDisplay::open(std::string* error) {
+bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
   if (!open_terminal(error)) return false;
   tty_restore::save_modes(fileno(tty_file_));
-  if (!start_curses(error)) {
+  if (!start_curses(env.term, error)) {
     fclose(tty_file_);
     ::close(tty_in_);
     tty_file_ = nullptr;
     tty_in_ = -1;
     return false;
   }
-  set_modes();
+  set_modes(env.no_color);
   // From here on every end of the program gives the terminal back.
-  arm_restore();
+  arm_restore(env.temp_dir);
   open_wakeups();
 
   struct sigaction winch {};
@@ -131,11 +129,6 @@ bool TtyDisplay::open(std::string* error) {
   winch.sa_flags = SA_RESTART;
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, &old_winch_);
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(at_exit);
-  }
 
   up_ = true;
   g_display = this;
@@ -171,11 +164,11 @@ bool TtyDisplay::open_terminal(std::string* error) {
   return true;
 }
 
-bool TtyDisplay::start_curses(std::string* error) {
+bool TtyDisplay::start_curses(const std::string& term, std::string* error) {
   // Dialogs need a cursor that can be placed: a terminal type that is
   // unknown, or that cannot (dumb), is refused before anything is drawn.
-  const char* term = std::getenv("TERM");
-  std::string type = "'" + printable(term ? term : "") + "'";
+  // ncurses reads TERM itself; `term` names it in the messages.
+  std::string type = "'" + printable(term) + "'";
   const char* headless = "; use --display headless for a run without a screen";
   term_ = newterm(nullptr, tty_file_, tty_file_);
   if (!term_) {
@@ -195,7 +188,7 @@ bool TtyDisplay::start_curses(std::string* error) {
   return true;
 }
 
-void TtyDisplay::set_modes() {
+void TtyDisplay::set_modes(bool no_color) {
   cbreak();
   noecho();
   nonl();
@@ -205,8 +198,7 @@ void TtyDisplay::set_modes() {
   curs_set(0);
   // NO_COLOR (set and not empty) asks for no colours at all: focus and the
   // default button are then shown by reverse video and bold.
-  const char* no_color = std::getenv("NO_COLOR");
-  if (has_colors() && !(no_color && *no_color)) {
+  if (has_colors() && !no_color) {
     start_color();
     colours_ = COLORS;
   }
@@ -214,7 +206,7 @@ void TtyDisplay::set_modes() {
   mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
 }
 
-void TtyDisplay::arm_restore() {
+void TtyDisplay::arm_restore(const std::string& temp_dir) {
   // The reset that a signal handler writes, made while ncurses can say how.
   // It opens with CAN, which ends an escape sequence that the signal may
   // have cut in half.
@@ -223,7 +215,7 @@ void TtyDisplay::arm_restore() {
     char* s = tigetstr(const_cast<char*>(cap));
     if (s && s != reinterpret_cast<char*>(-1)) reset += s;
   }
-  tty_restore::arm(reset);
+  tty_restore::arm(reset, temp_dir);
 }
 
 void TtyDisplay::open_wakeups() {
@@ -382,13 +374,10 @@ void TtyDisplay::restore() {
   if (g_display == this) g_display = nullptr;
 }
 
-void at_exit() {
-  if (g_display) g_display->restore();
-}
-
 }  // namespace
 
-std::unique_ptr<Display> make_tty_display(std::string* error) {
+std::unique_ptr<Display> make_tty_display(const DisplayEnvironment& env,
+                                          std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (g_display) {
@@ -410,7 +399,7 @@ std::unique_ptr<Display> make_tty_display(std::string* error) {
       rows = size.ws_row ? size.ws_row : 24;
   auto display =
       std::make_unique<TtyDisplay>(make_theme(16, unicode), cols, rows);
-  if (!display->open(error)) return nullptr;
+  if (!display->open(env, error)) return nullptr;
   return display;
 }
 
@@ -418,16 +407,16 @@ std::unique_ptr<Display> make_tty_display(std::string* error) {
 
 namespace w16 {
 
-Display* open_tty_display(std::string* error) {
+Display* open_tty_display(const DisplayEnvironment& env, std::string* error) {
   static std::unique_ptr<Display> display;
   if (display) {
     if (error) *error = "the terminal display is open already";
     return nullptr;
   }
-  display = make_tty_display(error);
+  display = make_tty_display(env, error);
   return display.get();
 }
 
-bool tty_wanted() { return isatty(0) && isatty(1); }
+bool tty_wanted(const DisplayEnvironment&) { return isatty(0) && isatty(1); }
 
 }  // namespace w16

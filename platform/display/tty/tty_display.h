@@ -6,7 +6,8 @@
 // lands in the middle of the dialogs. restore() gives the terminal back
 // (mouse reports off, the screen and modes as they were) and then copies what
 // was printed meanwhile to the real standard output and error. It runs on
-// every end: the display's destruction, exit() (at exit), SIGINT, SIGTERM,
+// every end: the display's destruction, the process's end (main.cpp's exit
+// sequence calls it, exit() included), SIGINT, SIGTERM,
 // SIGHUP and SIGQUIT, and the signals of a crash (restored, then the signal
 // is raised again with its default action; a signal that was ignored when
 // the display opened, as under nohup, stays ignored).
@@ -28,13 +29,14 @@ namespace w16 {
 // no newline) when there is no terminal to open, or ncurses cannot drive it
 // (an unknown TERM). Only one may be open at a time; the second attempt
 // fails.
-std::unique_ptr<Display> make_tty_display(std::string* error);
+std::unique_ptr<Display> make_tty_display(const DisplayEnvironment& env,
+                                          std::string* error);
 
 // The process's terminal display, for the display table: it lives until the
-// process ends (restore() at exit gives the terminal back before anything
-// is destroyed). nullptr and *error as make_tty_display.
-Display* open_tty_display(std::string* error);
+// process ends (restore() in the exit sequence gives the terminal back
+// before anything is destroyed). nullptr and *error as make_tty_display.
+Display* open_tty_display(const DisplayEnvironment& env, std::string* error);
 // The default when standard input and output are both terminals.
-bool tty_wanted();
+bool tty_wanted(const DisplayEnvironment& env);
 
 }  // namespace w16

@@ -31,14 +31,15 @@ TEST(TtyDisplayTest, NoTerminalIsAnErrorThatLeavesStandardOutputAlone) {
     struct stat before, after;
     fstat(1, &before);
     std::string error;
-    std::unique_ptr<Display> display = make_tty_display(&error);
+    std::unique_ptr<Display> display =
+        make_tty_display(DisplayEnvironment{}, &error);
     fstat(1, &after);
     if (display) return 1;
     if (error.find("cannot open the terminal") == std::string::npos) return 2;
     if (before.st_ino != after.st_ino || before.st_dev != after.st_dev)
       return 3;
     // Failing once does not hold the display as open.
-    display = make_tty_display(&error);
+    display = make_tty_display(DisplayEnvironment{}, &error);
     if (error.find("open already") != std::string::npos) return 4;
     return 0;
   });

@@ -72,10 +72,8 @@ void on_signal(int sig) {
   raise(sig);
 }
 
-int open_capture(const char* kind) {
-  const char* dir = std::getenv("TMPDIR");
-  std::string path =
-      std::string(dir && *dir ? dir : "/tmp") + "/vururedu-" + kind + "-XXXXXX";
+int open_capture(const std::string& dir, const char* kind) {
+  std::string path = dir + "/vururedu-" + kind + "-XXXXXX";
   int fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd >= 0) unlink(path.c_str());
   return fd;
@@ -88,7 +86,7 @@ void save_modes(int tty_fd) {
   g_state.have_modes = tcgetattr(tty_fd, &g_state.modes) == 0;
 }
 
-void arm(const std::string& reset) {
+void arm(const std::string& reset, const std::string& temp_dir) {
   std::size_t length = std::min(reset.size(), sizeof g_state.reset);
   std::memcpy(g_state.reset, reset.data(), length);
   g_state.reset_length = length;
@@ -97,7 +95,7 @@ void arm(const std::string& reset) {
   std::fflush(stderr);
   for (int fd : {1, 2}) {
     if (fd == 2 && !isatty(2)) continue;  // a redirected stderr keeps going
-    int capture = open_capture(fd == 1 ? "stdout" : "stderr");
+    int capture = open_capture(temp_dir, fd == 1 ? "stdout" : "stderr");
     int saved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (capture < 0 || saved < 0) {
       if (capture >= 0) close(capture);

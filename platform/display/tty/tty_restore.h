@@ -23,8 +23,9 @@ void save_modes(int tty_fd);
 // descriptors 1 and 2 at temporary files; installs the signal handlers. A
 // signal that is ignored now (nohup) stays ignored. A handler writes `reset`,
 // puts the modes back, prints the caught output, then raises the signal
-// again with its default action.
-void arm(const std::string& reset);
+// again with its default action. The temporary files are made in
+// `temp_dir`.
+void arm(const std::string& reset, const std::string& temp_dir);
 
 // The normal end's first step: the signal handlers go back to what they
 // were. Returns false when a signal has given the terminal back already, or

@@ -160,8 +160,7 @@ void own_text_rows(const Canvas& canvas, const RECT& drawn, const RECT& client,
   for (int y = std::max<int>(drawn.top, client.top);
        y < std::min<int>(drawn.bottom, client.bottom); ++y) {
     bool text = false;
-    for (int x = x0; x < x1 && !text; ++x)
-      text = canvas.at(x, y).glyph != U' ';
+    for (int x = x0; x < x1 && !text; ++x) text = canvas.at(x, y).glyph != U' ';
     for (int x = x0; x < x1; ++x) owned[y * canvas.width() + x] = text;
   }
 }
@@ -351,9 +350,9 @@ void TtyScreen::compose_window(Shown& shown) {
 // the terminal needs, in words wrapped to its width.
 void TtyScreen::draw_size_notice() {
   std::string text = "The dialog needs at least " + std::to_string(needed_.x) +
-                     " x " + std::to_string(needed_.y) +
-                     "; the terminal is " + std::to_string(width_) + " x " +
-                     std::to_string(height_) + ".";
+                     " x " + std::to_string(needed_.y) + "; the terminal is " +
+                     std::to_string(width_) + " x " + std::to_string(height_) +
+                     ".";
   std::vector<std::u32string> lines = wrap_words(utf8_to_u32(text), width_);
   CellStyle style = desktop_style();
   style.fg = theme_.colour ? 15 : 7;

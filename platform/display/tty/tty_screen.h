@@ -97,8 +97,7 @@ class TtyScreen : public DrawingDisplay {
 
  private:
   CellStyle desktop_style() const;
-  void draw_frame_edges(TtyShown& shown, const PaintOp& op,
-                        const RECT& client);
+  void draw_frame_edges(TtyShown& shown, const PaintOp& op, const RECT& client);
   void draw_size_notice();
 
   int width_, height_;

@@ -147,9 +147,9 @@ TEST(TtyScreenTest, TooSmallATerminalNamesTheSizeTheDialogNeeds) {
   std::string all;
   for (const std::string& row : rows(screen)) all += row + " ";
   EXPECT_FALSE(screen_has(screen, "Drives"));
-  EXPECT_NE(all.find("at least " + std::to_string(w) + " x " +
-                     std::to_string(h)),
-            std::string::npos)
+  EXPECT_NE(
+      all.find("at least " + std::to_string(w) + " x " + std::to_string(h)),
+      std::string::npos)
       << all;
   // Large enough again: the dialog, and no word of size.
   screen.resize(100, 30);
@@ -186,8 +186,8 @@ TEST(TtyScreenTest, WindowShowsOncePaintedAndKeepsItsPictureUntilRepainted) {
 // A screen that counts what it would send to the terminal.
 class CountingScreen : public TtyScreen {
  public:
-  using TtyScreen::TtyScreen;
   using TtyScreen::present_busy;
+  using TtyScreen::TtyScreen;
   int pushes = 0;
 
  protected:
@@ -407,7 +407,8 @@ TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
   EXPECT_NE(r[row - 1].find(" ▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos) << r[row - 1];
   // Between Drive --> and Directory -> (one cell narrower) one line, the
   // upper one's end carried on: no step to the cell's other side.
-  EXPECT_NE(r[row + 1].find(" ▁▁▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos) << r[row + 1];
+  EXPECT_NE(r[row + 1].find(" ▁▁▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos)
+      << r[row + 1];
   EXPECT_EQ(r[row + 1].find("▔"), std::string::npos) << r[row + 1];
   // The push button keeps its brackets alone.
   const RECT& cancel = layout.controls[13];  // 220

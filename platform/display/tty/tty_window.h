@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/display.h"
 #include "platform/display/tty/layout.h"
 #include "platform/display/tty/tty_canvas.h"
+#include "platform/user/display.h"
 
 namespace w16 {
 

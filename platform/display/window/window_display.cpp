@@ -106,7 +106,7 @@ class WindowDisplay : private FontHolder, public WindowScreen {
         WindowScreen(kStartWidth, kStartHeight, fonts) {}
   ~WindowDisplay() override { restore(); }
 
-  bool open(std::string* error);
+  bool open(const std::string& screenshot, std::string* error);
 
   int input_fd() override { return wake_fd_; }
   bool read_input(InputEvent* event) override;
@@ -155,7 +155,7 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   std::condition_variable started_;
   bool starting_ = true;
   std::string start_error_;
-  bool running_ = false;  // SDL is up on the thread
+  bool running_ = false;   // SDL is up on the thread
   bool sdl_done_ = false;  // the thread has closed SDL and is ending
   std::condition_variable ended_;
   std::deque<RawEvent> events_;
@@ -165,14 +165,13 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   SDL_Window* window_ = nullptr;  // the SDL thread's
 };
 
-bool WindowDisplay::open(std::string* error) {
+bool WindowDisplay::open(const std::string& screenshot, std::string* error) {
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) {
     *error = "cannot make the window display's wake-up descriptor";
     return false;
   }
-  if (const char* shot = std::getenv("W16_SCREENSHOT"); shot && *shot)
-    shot_pattern_ = shot;
+  shot_pattern_ = screenshot;
   thread_ = std::thread([this] { run(kStartWidth, kStartHeight); });
   std::unique_lock<std::mutex> lock(mutex_);
   started_.wait(lock, [this] { return !starting_; });
@@ -293,8 +292,7 @@ void WindowDisplay::watch_x() {
 #ifdef VURUREDU_WINDOW_X11
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window_, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11)
     return;
   x_window_ = info.info.x11.window;
   g_x_owner = this;
@@ -533,10 +531,6 @@ void WindowDisplay::restore() {
   if (g_open == this) g_open = nullptr;
 }
 
-void at_exit() {
-  if (g_open) g_open->restore();
-}
-
 }  // namespace
 
 std::string screenshot_name(const std::string& pattern, int number) {
@@ -559,14 +553,15 @@ std::string screenshot_name(const std::string& pattern, int number) {
   return pattern;
 }
 
-std::unique_ptr<Display> make_window_display(std::string* error) {
+std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
+                                             std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (g_open) {
     *error = "the window display is open already";
     return nullptr;
   }
-  if (!desktop_available()) {
+  if (!env.desktop) {
     *error =
         "no desktop to open a window on ($DISPLAY and $WAYLAND_DISPLAY are "
         "unset); use --display headless for a run without a screen";
@@ -579,26 +574,22 @@ std::unique_ptr<Display> make_window_display(std::string* error) {
     return nullptr;
   }
   auto display = std::make_unique<WindowDisplay>(std::move(fonts));
-  if (!display->open(error)) {
+  if (!display->open(env.screenshot, error)) {
     *error += headless;
     return nullptr;
   }
   g_open = display.get();
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    std::atexit(at_exit);
-  }
   return display;
 }
 
-Display* open_window_display(std::string* error) {
+Display* open_window_display(const DisplayEnvironment& env,
+                             std::string* error) {
   static std::unique_ptr<Display> display;
   if (display) {
     if (error) *error = "the window display is open already";
     return nullptr;
   }
-  display = make_window_display(error);
+  display = make_window_display(env, error);
   return display.get();
 }
 

@@ -21,7 +21,7 @@
 // outside, the X server gone: Xlib's error handlers and DestroyNotify say
 // so) prints one line on stderr and ends the session with status 2.
 //
-// W16_SCREENSHOT=FILE.png writes the desktop's pixels to FILE.png after
+// W16_SCREENSHOT=FILE.png (DisplayEnvironment::screenshot) writes the desktop's pixels to FILE.png after
 // every frame composed while the program runs; a "%d" (or "%03d" and the
 // like) in the name numbers the frames from 1 instead, one file each.
 #pragma once
@@ -35,11 +35,12 @@ namespace w16 {
 
 // Opens the window display. nullptr with *error (one line) when it cannot:
 // no fonts, no desktop, or SDL fails. Only one may be open at a time.
-std::unique_ptr<Display> make_window_display(std::string* error);
+std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
+                                             std::string* error);
 
 // The process's window display, for main: it lives until the process
-// ends, and restore() (also at exit) closes the desktop window.
-Display* open_window_display(std::string* error);
+// ends, and restore() (in the exit sequence) closes the desktop window.
+Display* open_window_display(const DisplayEnvironment& env, std::string* error);
 
 // The file name of frame `number` under a W16_SCREENSHOT pattern: the
 // pattern itself when it holds no "%d" (or "%0Nd"), else that replaced by

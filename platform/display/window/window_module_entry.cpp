@@ -7,12 +7,13 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) extern const char
-    w16_display_module_token[] = VURUREDU_DISPLAY_MODULE_BUILD;
+__attribute__((
+    visibility("default"))) extern const char w16_display_module_token[] =
+    VURUREDU_DISPLAY_MODULE_BUILD;
 
 __attribute__((visibility("default"))) w16::Display* w16_display_module_open(
-    std::string* error) {
-  return w16::open_window_display(error);
+    const w16::DisplayEnvironment& env, std::string* error) {
+  return w16::open_window_display(env, error);
 }
 
 }  // extern "C"

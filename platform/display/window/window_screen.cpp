@@ -80,9 +80,10 @@ std::vector<int> number_room(const DialogTemplate& tmpl, const BitmapFont& font,
     }
   }
   *widening = 0;
-  for (int j = 0; j < n; ++j) *widening = std::max(*widening, shift[j] + grow[j]);
+  for (int j = 0; j < n; ++j)
+    *widening = std::max(*widening, shift[j] + grow[j]);
   // A control in other rows that stood in the middle stays in the middle.
-  for (int j = 0; j < n && *widening > 0; ++j) {
+  for (int j = 0; j<n&& * widening> 0; ++j) {
     const ControlTemplate& c = tmpl.controls[j];
     if (shift[j] || grow[j]) continue;
     bool beside_a_field = false;
