@@ -2,6 +2,8 @@
 #include "catalog/name_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,8 +13,20 @@ bool write_name_list(dos::FILE* stream, name_record* list,
   // memcmp compares as unsigned bytes, which is the catalog's order; a
   // record holds no zero byte before its terminator, so comparing its 12
   // bytes is comparing it as a zero-terminated text.
+  // Compared as two big-endian numbers, the same order as memcmp's
+  // without a call per comparison.
   std::sort(list, list + count, [](const name_record& a, const name_record& b) {
-    return std::memcmp(a.text, b.text, 12) < 0;
+    if constexpr (std::endian::native != std::endian::little) {
+      return std::memcmp(a.text, b.text, 12) < 0;
+    }
+    std::uint64_t a8, b8;
+    std::memcpy(&a8, a.text, 8);
+    std::memcpy(&b8, b.text, 8);
+    if (a8 != b8) return __builtin_bswap64(a8) < __builtin_bswap64(b8);
+    std::uint32_t a4, b4;
+    std::memcpy(&a4, a.text + 8, 4);
+    std::memcpy(&b4, b.text + 8, 4);
+    return __builtin_bswap32(a4) < __builtin_bswap32(b4);
   });
   for (std::uint32_t i = 0; i < count; ++i) {
     apply_case_rule(list[i].text);
