@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -117,7 +118,20 @@ void alias_field(std::string_view alias, char out[11]) {
 }
 
 bool field_less(const Entry& a, const Entry& b) {
-  return std::memcmp(a.field, b.field, sizeof a.field) < 0;
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::memcmp(a.field, b.field, sizeof a.field) < 0;
+  }
+  // memcmp's unsigned byte order: the first eight bytes as one big-endian
+  // number, then the last three.
+  std::uint64_t a8, b8;
+  std::memcpy(&a8, a.field, 8);
+  std::memcpy(&b8, b.field, 8);
+  if (a8 != b8) return __builtin_bswap64(a8) < __builtin_bswap64(b8);
+  auto tail = [](const char* f) {
+    return std::uint32_t(std::uint8_t(f[8])) << 16 |
+           std::uint32_t(std::uint8_t(f[9])) << 8 | std::uint8_t(f[10]);
+  };
+  return tail(a.field) < tail(b.field);
 }
 
 // A large directory's entries are stat-ed in parts of this many, on the
@@ -247,32 +261,29 @@ ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
 // Sorts the entries in place by host name and gives each its alias
 // straight into its field; entries that get none are taken out. Then the
 // index in alias order, for lookups.
-// Sorts a listing's entries by host name. A large directory's is sorted in
-// parts on the threads that share_parts lends, then the parts are merged in
-// pairs, each round's merges shared too. The names of one directory differ,
-// so any order the comparison allows is the one order.
-void sort_by_name(std::vector<Entry>& read, const char* base) {
-  auto less = [base](const Entry& a, const Entry& b) {
-    return std::strcmp(base + a.name_at, base + b.name_at) < 0;
-  };
+// Sorts [first, last) by `less`, which must order no two elements alike
+// (the names of one directory differ, and so do its aliases), so that any
+// order it allows is the one order. A large range is sorted in parts on the
+// threads that share_parts lends, then the parts are merged in pairs, each
+// round's merges shared too.
+template <class It, class Less>
+void sort_in_parts(It first, It last, Less less) {
   constexpr std::size_t kSortParts = 8;
-  if (read.size() < 4 * kPartEntries) {
-    std::sort(read.begin(), read.end(), less);
+  const std::size_t n = std::size_t(last - first);
+  if (n < 4 * kPartEntries) {
+    std::sort(first, last, less);
     return;
   }
   std::size_t bound[kSortParts + 1];
-  for (std::size_t k = 0; k <= kSortParts; ++k) {
-    bound[k] = read.size() * k / kSortParts;
-  }
+  for (std::size_t k = 0; k <= kSortParts; ++k) bound[k] = n * k / kSortParts;
   share_parts(kSortParts, [&](std::size_t k) {
-    std::sort(read.begin() + bound[k], read.begin() + bound[k + 1], less);
+    std::sort(first + bound[k], first + bound[k + 1], less);
   });
   for (std::size_t width = 1; width < kSortParts; width *= 2) {
     share_parts(kSortParts / (2 * width), [&](std::size_t m) {
-      const std::size_t first = 2 * width * m;
-      std::inplace_merge(read.begin() + bound[first],
-                         read.begin() + bound[first + width],
-                         read.begin() + bound[first + 2 * width], less);
+      const std::size_t at = 2 * width * m;
+      std::inplace_merge(first + bound[at], first + bound[at + width],
+                         first + bound[at + 2 * width], less);
     });
   }
 }
@@ -280,7 +291,10 @@ void sort_by_name(std::vector<Entry>& read, const char* base) {
 void sort_and_alias(Listing& l) {
   std::vector<Entry>& read = l.entries;
   const char* base = l.names.data();
-  sort_by_name(read, base);
+  sort_in_parts(read.begin(), read.end(),
+                [base](const Entry& a, const Entry& b) {
+                  return std::strcmp(base + a.name_at, base + b.name_at) < 0;
+                });
   for (Entry& e : read) e.field[0] = 0;  // no alias yet
   make_aliases(
       read.size(),
@@ -294,10 +308,10 @@ void sort_and_alias(Listing& l) {
              read.end());
   l.by_alias.resize(read.size());
   for (std::uint32_t i = 0; i < l.by_alias.size(); ++i) l.by_alias[i] = i;
-  std::sort(l.by_alias.begin(), l.by_alias.end(),
-            [&](std::uint32_t a, std::uint32_t b) {
-              return field_less(read[a], read[b]);
-            });
+  sort_in_parts(l.by_alias.begin(), l.by_alias.end(),
+                [&](std::uint32_t a, std::uint32_t b) {
+                  return field_less(read[a], read[b]);
+                });
 }
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
