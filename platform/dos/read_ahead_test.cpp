@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -190,6 +192,17 @@ TEST_F(DosReadAheadTest, LargeDirectoryListsAsWithoutWorkers) {
     ASSERT_TRUE(map_drive('C', tree.root(), &error)) << error;
     EXPECT_EQ(walk_all(settle), alone) << (settle ? "settled" : "racing");
   }
+  // Sorted in parts and merged, the entries still come in the order of
+  // their host names.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6000; ++i) {
+    if (i % 7) expected.push_back("f" + std::to_string(i) + ".dat");
+  }
+  std::sort(expected.begin(), expected.end());
+  for (std::string& name : expected) {
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  EXPECT_EQ(names("C:\\BIG\\F*.DAT"), expected);
 }
 
 // The workers keep a listing while its subdirectories wait to be read;
