@@ -23,8 +23,9 @@ bool loses_entries(int err) {
          err != EACCES && err != EPERM;
 }
 
-void directory_read_failed(const std::string& host_path,
-                           const std::string& entry, int err) {
+void fail_if_entries_lost(const std::string& host_path,
+                          const std::string& entry, int err) {
+  if (!loses_entries(err)) return;
   std::string message =
       "Error reading directory " + printable(host_path, kQuotedInput, true);
   if (!entry.empty()) message += " at " + printable(entry);

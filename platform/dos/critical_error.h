@@ -19,10 +19,11 @@ namespace w16::dosfs {
 // which a walk passes over as it always has.
 bool loses_entries(int err);
 
-// Reports the error `err` met at `entry` ("" for the directory itself) of
-// the directory `host_path` and ends the program with status 1.
-void directory_read_failed(const std::string& host_path,
-                           const std::string& entry, int err);
+// When `err` loses entries: reports it, met at `entry` ("" for the
+// directory itself) of the directory `host_path`, and ends the program
+// with status 1. Does nothing for any other error (errno stays as it is).
+void fail_if_entries_lost(const std::string& host_path,
+                          const std::string& entry, int err);
 
 // For tests: `handler` gets the message instead, and the call that met the
 // error then fails as for a directory that cannot be read (nullptr:

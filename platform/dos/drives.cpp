@@ -329,7 +329,7 @@ std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup) {
   }
   int fd = level_fd(d, d.cwd.size());
   if (fd < 0) {
-    if (loses_entries(errno)) directory_read_failed(d.cwd_key, "", errno);
+    fail_if_entries_lost(d.cwd_key, "", errno);
     return nullptr;
   }
   return get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
@@ -485,7 +485,7 @@ int chdir(const char* path) {
     if (e == nullptr || (e->attrib & FA_DIREC) == 0) return -1;
     int parent = level_fd(d, d.cwd.size());
     if (parent < 0) {
-      if (loses_entries(errno)) directory_read_failed(d.cwd_key, "", errno);
+      fail_if_entries_lost(d.cwd_key, "", errno);
       return -1;
     }
     char alias[13];
@@ -496,7 +496,7 @@ int chdir(const char* path) {
     if (fd < 0) {
       // A subdirectory that cannot be entered for want of the right is
       // passed over; one lost to an error would leave a hole in the walk.
-      if (loses_entries(errno)) directory_read_failed(d.cwd_key, c.host, errno);
+      fail_if_entries_lost(d.cwd_key, c.host, errno);
       return -1;
     }
     d.held.push_back(fd);
@@ -524,7 +524,7 @@ int chdir(const char* path) {
   // be read and searched.
   int parent = level_fd(d, common);
   if (parent < 0) {
-    if (loses_entries(errno)) directory_read_failed(d.root, "", errno);
+    fail_if_entries_lost(d.root, "", errno);
     return -1;
   }
   std::vector<int> opened;
@@ -535,7 +535,7 @@ int chdir(const char* path) {
       for (int o : opened) ::close(o);
       if (loses_entries(err)) {
         DirRef above{dir.drive, {dir.path.begin(), dir.path.begin() + i}};
-        directory_read_failed(host_path(above), dir.path[i].host, err);
+        fail_if_entries_lost(host_path(above), dir.path[i].host, err);
       }
       return -1;
     }

@@ -441,7 +441,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
   if (::fstat(dir_fd, &st) != 0) {
-    if (loses_entries(errno)) directory_read_failed(host_path, "", errno);
+    fail_if_entries_lost(host_path, "", errno);
     return nullptr;
   }
   if (!S_ISDIR(st.st_mode)) {
@@ -475,11 +475,8 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
     if (fd_at_start != nullptr) *fd_at_start = false;
     listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
                            dir_fd, at_start, &counts);
-    // A walk enters its subdirectories next, in this order.
-    if (!listing && loses_entries(errno)) {
-      directory_read_failed(host_path, "", errno);
-      return nullptr;
-    }
+    // A walk enters its subdirectories next, in this order. (A read that
+    // loses entries gives a listing that carries its error, never nullptr.)
     if (ahead && listing && listing->error == 0) {
       read_ahead_below(route, listing, dir_fd, drive_dev);
     }
@@ -490,8 +487,8 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   if (listing->error != 0) {
     // Met here or on a worker: the walk learns of it now, where it needs
     // the directory.
-    directory_read_failed(listing->host_path, listing->error_entry,
-                          listing->error);
+    fail_if_entries_lost(listing->host_path, listing->error_entry,
+                         listing->error);
     return nullptr;
   }
   cache.push_front(listing);
