@@ -1,6 +1,7 @@
 // temp_tree.h: the one temporary host tree of the tests: a directory under
 // /tmp (or $TMPDIR), removed with everything in it on destruction, also
-// when a test left parts of it unreadable or unsearchable.
+// when a test left parts of it unreadable or unsearchable, and at exit()
+// of the process that made it (a death test's child runs no destructor).
 #pragma once
 
 #include <iosfwd>
