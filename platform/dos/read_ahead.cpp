@@ -649,6 +649,22 @@ void share_parts(std::size_t parts,
   while (job.helpers > 0) p.helped.wait(lock);
 }
 
+bool shed_read_ahead_descriptors() {
+  Pool& p = *pool;
+  std::unique_lock<std::mutex> lock(p.mu);
+  if (open_dirs == 0) return false;
+  p.descriptors = 0;
+  p.queue.clear();
+  p.early.clear();
+  // The readings under way let go of theirs when they end.
+  while (p.reading > 0) {
+    p.taking = true;
+    p.done.wait(lock);
+    p.taking = false;
+  }
+  return true;
+}
+
 void forget_read_ahead(const std::string& host_path) {
   Pool& p = *pool;
   std::lock_guard<std::mutex> lock(p.mu);

@@ -66,6 +66,11 @@ bool read_ahead_on();
 void share_parts(std::size_t parts,
                  const std::function<void(std::size_t)>& part);
 
+// The process has run out of descriptors: every directory the pool holds
+// open is let go, once the readings under way end, and none is held again
+// until the workers start again. False when there was none to let go.
+bool shed_read_ahead_descriptors();
+
 // Drops what is queued, held or being read for the directory `host_path`
 // (a reading under way is thrown away when it ends), or for every path.
 void forget_read_ahead(const std::string& host_path);
