@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -278,43 +279,113 @@ ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
   });
 }
 
-// Sorts the entries in place by host name and gives each its alias
-// straight into its field; entries that get none are taken out. Then the
-// index in alias order, for lookups.
+// The sorted runs [first, middle) and [middle, last), made into `pieces`
+// pairs of runs (appended to `out` as first, middle, last) that merge
+// independently into the whole merge: at each step the first half of the
+// merged output is found by binary search (the merge path) and what
+// belongs to it is rotated to the front.
+template <class It, class Less>
+void split_merge(It first, It middle, It last, Less less, std::size_t pieces,
+                 std::vector<std::array<It, 3>>* out) {
+  const std::ptrdiff_t n = last - first, left = middle - first;
+  if (pieces <= 1 || n < std::ptrdiff_t(4 * kPartEntries)) {
+    out->push_back({first, middle, last});
+    return;
+  }
+  const std::ptrdiff_t half = n / 2;
+  // How many of the half come from the left run: the least `a` whose next
+  // left element comes after the right run's last one in the half.
+  std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, half - (n - left));
+  std::ptrdiff_t hi = std::min(half, left);
+  while (lo < hi) {
+    const std::ptrdiff_t a = lo + (hi - lo) / 2;
+    if (less(middle[half - a - 1], first[a])) {
+      hi = a;
+    } else {
+      lo = a + 1;
+    }
+  }
+  const std::ptrdiff_t a = lo;
+  std::rotate(first + a, middle, middle + (half - a));
+  split_merge(first, first + a, first + half, less, pieces / 2, out);
+  split_merge(first + half, first + half + (left - a), last, less, pieces / 2,
+              out);
+}
+
 // Sorts [first, last) by `less`, which must order no two elements alike
 // (the names of one directory differ, and so do its aliases), so that any
 // order it allows is the one order. A large range is sorted in parts on the
-// threads that share_parts lends, then the parts are merged in pairs, each
-// round's merges shared too.
-template <class It, class Less>
-void sort_in_parts(It first, It last, Less less) {
+// threads that share_parts lends (`prepare(from, to)` readies each part's
+// elements for `less` first), then the parts are merged in pairs, each
+// round's merges split into as many pieces as there are parts, all shared.
+template <class It, class Less, class Prepare>
+void sort_in_parts(It first, It last, Less less, Prepare prepare) {
   constexpr std::size_t kSortParts = 8;
   const std::size_t n = std::size_t(last - first);
   if (n < 4 * kPartEntries) {
+    prepare(first, last);
     std::sort(first, last, less);
     return;
   }
   std::size_t bound[kSortParts + 1];
   for (std::size_t k = 0; k <= kSortParts; ++k) bound[k] = n * k / kSortParts;
   share_parts(kSortParts, [&](std::size_t k) {
+    prepare(first + bound[k], first + bound[k + 1]);
     std::sort(first + bound[k], first + bound[k + 1], less);
   });
+  std::vector<std::array<It, 3>> merges;
   for (std::size_t width = 1; width < kSortParts; width *= 2) {
-    share_parts(kSortParts / (2 * width), [&](std::size_t m) {
-      const std::size_t at = 2 * width * m;
-      std::inplace_merge(first + bound[at], first + bound[at + width],
-                         first + bound[at + 2 * width], less);
+    merges.clear();
+    for (std::size_t at = 0; at < kSortParts; at += 2 * width) {
+      split_merge(first + bound[at], first + bound[at + width],
+                  first + bound[at + 2 * width], less, 2 * width, &merges);
+    }
+    share_parts(merges.size(), [&](std::size_t m) {
+      std::inplace_merge(merges[m][0], merges[m][1], merges[m][2], less);
     });
   }
 }
 
+// The first 11 bytes of a name (0 after its end) as the sort's key, in the
+// field that its alias takes later.
+void put_sort_key(const char* name, char field[11]) {
+  std::size_t i = 0;
+  for (; i < 11 && name[i] != 0; ++i) field[i] = name[i];
+  for (; i < 11; ++i) field[i] = 0;
+}
+
+// Sorts the entries in place by host name and gives each its alias
+// straight into its field; entries that get none are taken out. Then the
+// index in alias order, for lookups.
 void sort_and_alias(Listing& l) {
   std::vector<Entry>& read = l.entries;
   const char* base = l.names.data();
-  sort_in_parts(read.begin(), read.end(),
-                [base](const Entry& a, const Entry& b) {
-                  return std::strcmp(base + a.name_at, base + b.name_at) < 0;
-                });
+  if (read.size() < 4 * kPartEntries) {
+    std::sort(read.begin(), read.end(), [base](const Entry& a, const Entry& b) {
+      return std::strcmp(base + a.name_at, base + b.name_at) < 0;
+    });
+  } else {
+    // A large directory is sorted by the first 11 bytes of each name, held
+    // in the entry (the same unsigned byte order as strcmp's), and by the
+    // rest of the names only where those are the same: far fewer visits
+    // to names all over the block.
+    sort_in_parts(
+        read.begin(), read.end(),
+        [base](const Entry& a, const Entry& b) {
+          if (field_less(a, b)) return true;
+          if (field_less(b, a)) return false;
+          // A name shorter than the key is its key: two such are the same.
+          if (std::memchr(a.field, 0, sizeof a.field) != nullptr) return false;
+          return std::strcmp(base + a.name_at + sizeof a.field,
+                             base + b.name_at + sizeof b.field) < 0;
+        },
+        [base](std::vector<Entry>::iterator from,
+               std::vector<Entry>::iterator to) {
+          for (; from != to; ++from) {
+            put_sort_key(base + from->name_at, from->field);
+          }
+        });
+  }
   if (!read.empty()) {
     make_aliases(AliasTargets{read.size(), base, &read[0].name_at,
                               read[0].field, sizeof(Entry)});
@@ -324,10 +395,12 @@ void sort_and_alias(Listing& l) {
              read.end());
   l.by_alias.resize(read.size());
   for (std::uint32_t i = 0; i < l.by_alias.size(); ++i) l.by_alias[i] = i;
-  sort_in_parts(l.by_alias.begin(), l.by_alias.end(),
-                [&](std::uint32_t a, std::uint32_t b) {
-                  return field_less(read[a], read[b]);
-                });
+  sort_in_parts(
+      l.by_alias.begin(), l.by_alias.end(),
+      [&](std::uint32_t a, std::uint32_t b) {
+        return field_less(read[a], read[b]);
+      },
+      [](auto, auto) {});
 }
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
