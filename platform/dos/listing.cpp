@@ -171,7 +171,8 @@ std::shared_ptr<Listing> start_listing(std::string host_path,
 // record of a directory takes at least 12 bytes of its size on the usual
 // file systems (ext4, xfs), so its size bounds both; the room not used is
 // never touched and costs no memory. Where the size says less (or nothing),
-// they grow as they must.
+// they grow as they must (while parts are being stat-ed, only once every
+// part handed on has run).
 void make_room(Listing& l, const struct stat& dir_st) {
   std::size_t bound = std::size_t(std::max<off_t>(dir_st.st_size, 0));
   l.entries.reserve(bound / 12);
@@ -405,7 +406,8 @@ void sort_and_alias(Listing& l) {
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
 // each entry costs its 24 bytes, 4 for the alias order and its name, and
-// while it is read about 13 bytes more for the aliases taken and the types.
+// while its aliases are made 12 bytes more for each short name among them
+// (the table of own aliases taken).
 std::shared_ptr<const Listing> read_listing(std::string host_path,
                                             dev_t drive_dev,
                                             const struct stat& dir_st,
