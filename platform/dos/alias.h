@@ -2,7 +2,8 @@
 // the 11-byte form in which names and search patterns are compared.
 #pragma once
 
-#include <functional>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,17 +24,24 @@ bool is_short_name(std::string_view name);
 // listed). Every non-empty alias is unique and a valid upper-case 8.3 name.
 std::vector<std::string> make_aliases(
     const std::vector<std::string_view>& sorted_names);
-// The same for `count` names, the i-th given by `sorted_name`, handing
-// each alias made to `take` with its index (an entry without one is not
-// handed on); from then on `taken_field(i)` gives that alias back in its
-// 11-byte form (to_field_form). The caller keeps the aliases, so that
-// nothing is kept per entry here but the index of its holder in the table
-// of the aliases taken.
-void make_aliases(
-    std::size_t count,
-    const std::function<std::string_view(std::size_t)>& sorted_name,
-    const std::function<void(std::size_t, std::string_view)>& take,
-    const std::function<const char*(std::size_t)>& taken_field);
+// Where make_aliases finds a directory's entries and puts their aliases:
+// `count` records `stride` bytes apart, each holding the offset of its
+// zero-terminated host name in `names` (a 32-bit number at `name_at` in the
+// first record) and an 11-byte field for its alias (at `field`). The names
+// are in ascending byte order.
+struct AliasTargets {
+  std::size_t count;
+  const char* names;
+  const std::uint32_t* name_at;
+  char* field;
+  std::size_t stride;
+};
+// The same rule in place: each record's field gets its alias in 11-byte
+// form (to_field_form), or 0 in its first byte when no 8.3 alias can be
+// made. Nothing is kept per entry but the index of its holder in the table
+// of the aliases taken; a large directory's own aliases are worked out on
+// the threads share_parts lends.
+void make_aliases(const AliasTargets& targets);
 
 // The 11-byte form of a name or pattern: name padded with spaces to 8, then
 // extension padded to 3; '*' fills the rest of its field with '?'; letters

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/read_ahead.h"
+
 namespace w16::dosfs {
 namespace {
 
@@ -172,6 +174,34 @@ TEST(AliasTest, BasesThatShareCutCandidatesTakeTheSmallestFreeNumber) {
   names.push_back("filex.dat");
   for (int i = 0; i < 40; ++i) names.push_back("x" + std::to_string(i));
   EXPECT_EQ(aliases_of(names), aliases_by_the_rule(names));
+}
+
+TEST(AliasTest, LargeDirectoryWithWorkersFollowsTheRule) {
+  // Own aliases worked out in parts on the workers, then taken in order:
+  // names that differ only in case, own aliases with a '~' in the way of
+  // numbered ones, and long names, spread over many parts.
+  set_read_ahead_workers(4);
+  ASSERT_TRUE(read_ahead_on());
+  std::vector<std::string> names;
+  char name[32];
+  for (int i = 0; i < 12000; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.c", i);
+    names.push_back(name);
+    if (i % 50 == 0) {
+      std::snprintf(name, sizeof name, "F%05d.C", i);
+      names.push_back(name);
+    }
+    if (i % 1000 == 0) {
+      std::snprintf(name, sizeof name, "F%05d~1.C", i);
+      names.push_back(name);
+    }
+  }
+  for (int i = 0; i < 200; ++i) {
+    names.push_back("long name " + std::to_string(i) + ".txt");
+  }
+  names.push_back("LONGN~12.TXT");
+  EXPECT_EQ(aliases_of(names), aliases_by_the_rule(names));
+  set_read_ahead_workers(-1);
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "platform/dos.h"
@@ -106,17 +108,6 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   return true;
 }
 
-// The 11-byte form of an alias, which is a valid upper-case 8.3 name.
-void alias_field(std::string_view alias, char out[11]) {
-  std::memset(out, ' ', 11);
-  std::size_t dot = alias.find('.');
-  std::size_t base = dot == std::string_view::npos ? alias.size() : dot;
-  std::memcpy(out, alias.data(), base);
-  if (dot != std::string_view::npos) {
-    std::memcpy(out + 8, alias.data() + dot + 1, alias.size() - dot - 1);
-  }
-}
-
 bool field_less(const Entry& a, const Entry& b) {
   if constexpr (std::endian::native != std::endian::little) {
     return std::memcmp(a.field, b.field, sizeof a.field) < 0;
@@ -180,66 +171,97 @@ std::shared_ptr<Listing> start_listing(std::string host_path,
 // record of a directory takes at least 12 bytes of its size on the usual
 // file systems (ext4, xfs), so its size bounds both; the room not used is
 // never touched and costs no memory. Where the size says less (or nothing),
-// they grow as they must.
+// they grow as they must (while parts are being stat-ed, only once every
+// part handed on has run).
 void make_room(Listing& l, const struct stat& dir_st) {
   std::size_t bound = std::size_t(std::max<off_t>(dir_st.st_size, 0));
   l.entries.reserve(bound / 12);
   l.names.reserve(bound);
 }
 
-// Reads every name of the directory (`got` bytes of it already in
-// `buffer`) into `l` with its record type, to be stat-ed afterwards.
-ssize_t read_names(int fd, char* buffer, std::size_t size, ssize_t got,
-                   Listing& l, std::vector<unsigned char>& types) {
-  return each_record(fd, buffer, size, got, [&](dirent64* d) {
-    if (is_dot_or_dotdot(d->d_name)) return;
-    Entry e{};
-    e.name_at = std::uint32_t(l.names.size());
-    l.names.append(d->d_name, std::strlen(d->d_name) + 1);
-    l.entries.push_back(e);
-    types.push_back(d->d_type);
-  });
-}
-
-// Stats the named entries of `l` in parts of kPartEntries, on this thread
-// and on any the reading ahead can spare, and takes out those that are not
-// listed. False (errno EACCES) when the directory cannot be searched. The
-// first error that lost an entry goes to `*lost`.
-bool describe_all(int fd, dev_t drive_dev, Listing& l,
-                  const std::vector<unsigned char>& types, Lost* lost,
-                  DosStats* counts) {
+// Reads a large directory (`got` bytes of it already in `buffer`) into `l`
+// and stats its entries in parts of kPartEntries as they are read, on the
+// threads that the reading ahead can spare, while this thread reads on;
+// then takes out those that are not listed. Until an entry is stat-ed its
+// attrib holds its record type. `*denied` is set when the directory cannot
+// be searched; the first error that lost an entry goes to `*lost`.
+ssize_t read_in_parts(int fd, char* buffer, std::size_t size, ssize_t got,
+                      dev_t drive_dev, Listing& l, bool* denied, Lost* lost,
+                      DosStats* counts, std::size_t expected) {
   std::vector<Entry>& read = l.entries;
+  // Where the parts find the entries and names: set only while no part
+  // runs (when the stream starts, and when the room must grow).
+  struct Store {
+    Entry* entries;
+    const char* names;
+  } store{read.data(), l.names.data()};
   std::atomic<std::uint64_t> stats{0};
-  std::atomic<bool> denied{false};
+  std::atomic<bool> no_search{false};
   std::mutex lost_lock;
-  const std::size_t parts = (read.size() + kPartEntries - 1) / kPartEntries;
-  share_parts(parts, [&](std::size_t part) {
+  const std::function<void(std::size_t)> part = [&](std::size_t k) {
     DosStats mine;
     Lost my_lost;
     bool no = false;
-    const std::size_t end = std::min(read.size(), (part + 1) * kPartEntries);
-    for (std::size_t i = part * kPartEntries; i < end; ++i) {
-      Entry& e = read[i];
+    Entry* entries = store.entries;
+    for (std::size_t i = k * kPartEntries, end = i + kPartEntries; i < end;
+         ++i) {
+      Entry& e = entries[i];
       const std::uint32_t at = e.name_at;
-      e.name_at = describe(fd, l.names.data() + at, types[i], drive_dev, &e,
-                           &no, &my_lost, &mine)
+      e.name_at = describe(fd, store.names + at, e.attrib, drive_dev, &e, &no,
+                           &my_lost, &mine)
                       ? at
                       : kNotListed;
     }
     stats += mine.entry_stats;
-    if (no) denied = true;
+    if (no) no_search = true;
     if (my_lost.err != 0) {
       std::lock_guard<std::mutex> hold(lost_lock);
       if (lost->err == 0) *lost = std::move(my_lost);
     }
+  };
+  PartStream stream(part, expected);
+  std::size_t posted = 0;  // entries in parts handed on
+  got = each_record(fd, buffer, size, got, [&](dirent64* d) {
+    if (is_dot_or_dotdot(d->d_name)) return;
+    const std::size_t length = std::strlen(d->d_name) + 1;
+    if (read.size() == read.capacity() ||
+        l.names.size() + length > l.names.capacity()) {
+      // More than the room made: the parts handed on run to their end
+      // before entries or names move.
+      stream.settle();
+      read.reserve(std::max<std::size_t>(2 * read.size(), 64));
+      l.names.reserve(std::max(2 * l.names.size(), l.names.size() + length));
+      store = Store{read.data(), l.names.data()};
+    }
+    Entry e{};
+    e.name_at = std::uint32_t(l.names.size());
+    e.attrib = d->d_type;
+    l.names.append(d->d_name, length);
+    read.push_back(e);
+    if (read.size() - posted == kPartEntries) {
+      posted = read.size();
+      stream.add(1);
+    }
   });
+  // The last part, short, runs here.
+  stream.finish();
+  for (std::size_t i = posted; i < read.size(); ++i) {
+    Entry& e = read[i];
+    const std::uint32_t at = e.name_at;
+    bool no = false;
+    e.name_at = describe(fd, l.names.data() + at, e.attrib, drive_dev, &e, &no,
+                         lost, counts)
+                    ? at
+                    : kNotListed;
+    if (no) *denied = true;
+  }
   counts->entry_stats += stats;
+  if (no_search) *denied = true;
   read.erase(
       std::remove_if(read.begin(), read.end(),
                      [](const Entry& e) { return e.name_at == kNotListed; }),
       read.end());
-  if (denied) errno = EACCES;
-  return !denied;
+  return got;
 }
 
 // Reads and stats the directory record by record (a small one).
@@ -258,65 +280,134 @@ ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
   });
 }
 
-// Sorts the entries in place by host name and gives each its alias
-// straight into its field; entries that get none are taken out. Then the
-// index in alias order, for lookups.
+// The sorted runs [first, middle) and [middle, last), made into `pieces`
+// pairs of runs (appended to `out` as first, middle, last) that merge
+// independently into the whole merge: at each step the first half of the
+// merged output is found by binary search (the merge path) and what
+// belongs to it is rotated to the front.
+template <class It, class Less>
+void split_merge(It first, It middle, It last, Less less, std::size_t pieces,
+                 std::vector<std::array<It, 3>>* out) {
+  const std::ptrdiff_t n = last - first, left = middle - first;
+  if (pieces <= 1 || n < std::ptrdiff_t(4 * kPartEntries)) {
+    out->push_back({first, middle, last});
+    return;
+  }
+  const std::ptrdiff_t half = n / 2;
+  // How many of the half come from the left run: the least `a` whose next
+  // left element comes after the right run's last one in the half.
+  std::ptrdiff_t lo = std::max<std::ptrdiff_t>(0, half - (n - left));
+  std::ptrdiff_t hi = std::min(half, left);
+  while (lo < hi) {
+    const std::ptrdiff_t a = lo + (hi - lo) / 2;
+    if (less(middle[half - a - 1], first[a])) {
+      hi = a;
+    } else {
+      lo = a + 1;
+    }
+  }
+  const std::ptrdiff_t a = lo;
+  std::rotate(first + a, middle, middle + (half - a));
+  split_merge(first, first + a, first + half, less, pieces / 2, out);
+  split_merge(first + half, first + half + (left - a), last, less, pieces / 2,
+              out);
+}
+
 // Sorts [first, last) by `less`, which must order no two elements alike
 // (the names of one directory differ, and so do its aliases), so that any
 // order it allows is the one order. A large range is sorted in parts on the
-// threads that share_parts lends, then the parts are merged in pairs, each
-// round's merges shared too.
-template <class It, class Less>
-void sort_in_parts(It first, It last, Less less) {
+// threads that share_parts lends (`prepare(from, to)` readies each part's
+// elements for `less` first), then the parts are merged in pairs, each
+// round's merges split into as many pieces as there are parts, all shared.
+template <class It, class Less, class Prepare>
+void sort_in_parts(It first, It last, Less less, Prepare prepare) {
   constexpr std::size_t kSortParts = 8;
   const std::size_t n = std::size_t(last - first);
   if (n < 4 * kPartEntries) {
+    prepare(first, last);
     std::sort(first, last, less);
     return;
   }
   std::size_t bound[kSortParts + 1];
   for (std::size_t k = 0; k <= kSortParts; ++k) bound[k] = n * k / kSortParts;
   share_parts(kSortParts, [&](std::size_t k) {
+    prepare(first + bound[k], first + bound[k + 1]);
     std::sort(first + bound[k], first + bound[k + 1], less);
   });
+  std::vector<std::array<It, 3>> merges;
   for (std::size_t width = 1; width < kSortParts; width *= 2) {
-    share_parts(kSortParts / (2 * width), [&](std::size_t m) {
-      const std::size_t at = 2 * width * m;
-      std::inplace_merge(first + bound[at], first + bound[at + width],
-                         first + bound[at + 2 * width], less);
+    merges.clear();
+    for (std::size_t at = 0; at < kSortParts; at += 2 * width) {
+      split_merge(first + bound[at], first + bound[at + width],
+                  first + bound[at + 2 * width], less, 2 * width, &merges);
+    }
+    share_parts(merges.size(), [&](std::size_t m) {
+      std::inplace_merge(merges[m][0], merges[m][1], merges[m][2], less);
     });
   }
 }
 
+// The first 11 bytes of a name (0 after its end) as the sort's key, in the
+// field that its alias takes later.
+void put_sort_key(const char* name, char field[11]) {
+  std::size_t i = 0;
+  for (; i < 11 && name[i] != 0; ++i) field[i] = name[i];
+  for (; i < 11; ++i) field[i] = 0;
+}
+
+// Sorts the entries in place by host name and gives each its alias
+// straight into its field; entries that get none are taken out. Then the
+// index in alias order, for lookups.
 void sort_and_alias(Listing& l) {
   std::vector<Entry>& read = l.entries;
   const char* base = l.names.data();
-  sort_in_parts(read.begin(), read.end(),
-                [base](const Entry& a, const Entry& b) {
-                  return std::strcmp(base + a.name_at, base + b.name_at) < 0;
-                });
-  for (Entry& e : read) e.field[0] = 0;  // no alias yet
-  make_aliases(
-      read.size(),
-      [&](std::size_t k) { return std::string_view(base + read[k].name_at); },
-      [&](std::size_t k, std::string_view alias) {
-        alias_field(alias, read[k].field);
-      },
-      [&](std::size_t k) -> const char* { return read[k].field; });
+  if (read.size() < 4 * kPartEntries) {
+    std::sort(read.begin(), read.end(), [base](const Entry& a, const Entry& b) {
+      return std::strcmp(base + a.name_at, base + b.name_at) < 0;
+    });
+  } else {
+    // A large directory is sorted by the first 11 bytes of each name, held
+    // in the entry (the same unsigned byte order as strcmp's), and by the
+    // rest of the names only where those are the same: far fewer visits
+    // to names all over the block.
+    sort_in_parts(
+        read.begin(), read.end(),
+        [base](const Entry& a, const Entry& b) {
+          if (field_less(a, b)) return true;
+          if (field_less(b, a)) return false;
+          // A name shorter than the key is its key: two such are the same.
+          if (std::memchr(a.field, 0, sizeof a.field) != nullptr) return false;
+          return std::strcmp(base + a.name_at + sizeof a.field,
+                             base + b.name_at + sizeof b.field) < 0;
+        },
+        [base](std::vector<Entry>::iterator from,
+               std::vector<Entry>::iterator to) {
+          for (; from != to; ++from) {
+            put_sort_key(base + from->name_at, from->field);
+          }
+        });
+  }
+  if (!read.empty()) {
+    make_aliases(AliasTargets{read.size(), base, &read[0].name_at,
+                              read[0].field, sizeof(Entry)});
+  }
   read.erase(std::remove_if(read.begin(), read.end(),
                             [](const Entry& e) { return e.field[0] == 0; }),
              read.end());
   l.by_alias.resize(read.size());
   for (std::uint32_t i = 0; i < l.by_alias.size(); ++i) l.by_alias[i] = i;
-  sort_in_parts(l.by_alias.begin(), l.by_alias.end(),
-                [&](std::uint32_t a, std::uint32_t b) {
-                  return field_less(read[a], read[b]);
-                });
+  sort_in_parts(
+      l.by_alias.begin(), l.by_alias.end(),
+      [&](std::uint32_t a, std::uint32_t b) {
+        return field_less(read[a], read[b]);
+      },
+      [](auto, auto) {});
 }
 
 // Reads the directory open as `fd` (at its start when `at_start`). Memory:
 // each entry costs its 24 bytes, 4 for the alias order and its name, and
-// while it is read about 13 bytes more for the aliases taken and the types.
+// while its aliases are made 12 bytes more for each short name among them
+// (the table of own aliases taken).
 std::shared_ptr<const Listing> read_listing(std::string host_path,
                                             dev_t drive_dev,
                                             const struct stat& dir_st,
@@ -338,14 +429,17 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
   bool denied = false;
   Lost lost;
   if (got > ssize_t(sizeof buffer / 2)) {
-    // A large directory: its names first, then the stats in parts (one
-    // thread's turn at them would keep the walk waiting).
+    // A large directory: stat-ed in parts while it is read (one thread's
+    // turn at the stats would keep the walk waiting).
     make_room(*listing, dir_st);
-    std::vector<unsigned char> types;
-    types.reserve(listing->entries.capacity());
-    got = read_names(fd, buffer, sizeof buffer, got, *listing, types);
+    // The parts it likely has: a record takes some 30 bytes of a large
+    // directory's size.
+    const std::size_t expected =
+        std::size_t(std::max<off_t>(dir_st.st_size, 0)) / 32 / kPartEntries +
+        1;
+    got = read_in_parts(fd, buffer, sizeof buffer, got, drive_dev, *listing,
+                        &denied, &lost, counts, expected);
     if (got < 0) return failed();
-    denied = !describe_all(fd, drive_dev, *listing, types, &lost, counts);
   } else {
     got = read_and_describe(fd, buffer, sizeof buffer, got, drive_dev, *listing,
                             &denied, &lost, counts);

@@ -105,14 +105,40 @@ std::uint32_t next_subdir(const Listing& l, std::uint32_t from) {
 }
 
 // Parts of one reading that any thread may run: the reader posts it, idle
-// workers join in, and the reader waits for them before it goes on.
+// workers join in, and the reader waits for them before it goes on. Parts
+// may be added while it runs (a stream): a helper that finds none ready
+// waits for more until the stream is closed.
 struct SharedJob {
   const std::function<void(std::size_t)>* part = nullptr;
-  std::size_t parts = 0;
+  // The parts ready to run, shifted left by one, and 1 while more may come.
+  std::atomic<std::uint64_t> state{0};
   std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> ran{0};  // parts that have run to their end
   int helpers = 0;  // workers inside it (under the pool's lock)
-  void run() {
-    for (std::size_t k; (k = next.fetch_add(1)) < parts;) (*part)(k);
+  // Runs parts until none is left; with `wait`, until the stream is closed
+  // too.
+  void run(bool wait = true) {
+    for (;;) {
+      const std::uint64_t s = state.load(std::memory_order_acquire);
+      std::size_t k = next.load(std::memory_order_relaxed);
+      if (k < (s >> 1)) {
+        if (next.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) {
+          (*part)(k);
+          ran.fetch_add(1, std::memory_order_release);
+        }
+        continue;
+      }
+      if (!wait || (s & 1) == 0) return;
+      state.wait(s, std::memory_order_acquire);
+    }
+  }
+  void add(std::size_t parts) {
+    state.fetch_add(std::uint64_t(parts) << 1, std::memory_order_release);
+    state.notify_all();
+  }
+  void close() {
+    state.fetch_and(~std::uint64_t(1), std::memory_order_release);
+    state.notify_all();
   }
 };
 
@@ -625,28 +651,81 @@ void read_ahead_below(const Route& route,
   if (wake) p.work.notify_all();
 }
 
-void share_parts(std::size_t parts,
-                 const std::function<void(std::size_t)>& part) {
-  Pool& p = *pool;
+// A sharing of this many parts or more (a directory of some 16,000
+// entries) is worth threads of its own beside the workers.
+constexpr std::size_t kManyParts = 16;
+// At most this many threads of its own: more than eight threads stat-ing
+// one directory slowed the reading of its names (the kernel's locks of the
+// one directory) more than they sped up the stats.
+constexpr int kMostExtra = 4;
+
+struct PartStream::Shared {
   SharedJob job;
-  job.part = &part;
-  job.parts = parts;
   bool posted = false;
-  if (parts > 1 && p.running.load(std::memory_order_acquire)) {
-    std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
-    acquire(lock, p.spin);
-    // Posted even with no worker idle: one that ends its reading joins in.
-    posted = p.shared == nullptr && !p.pausing && !p.stopping;
-    if (posted) p.shared = &job;
-    bool wake = posted && p.idle > 0;
-    lock.unlock();
-    if (wake) p.work.notify_all();
+  bool finished = false;
+  std::vector<std::thread> extra;
+};
+
+PartStream::PartStream(const std::function<void(std::size_t)>& part,
+                       std::size_t expected)
+    : shared_(std::make_unique<Shared>()) {
+  Pool& p = *pool;
+  SharedJob& job = shared_->job;
+  job.part = &part;
+  job.state = 1;
+  if (expected <= 1 || !p.running.load(std::memory_order_acquire)) return;
+  std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
+  acquire(lock, p.spin);
+  // Posted even with no worker idle: one that ends its reading joins in.
+  shared_->posted = p.shared == nullptr && !p.pausing && !p.stopping;
+  if (!shared_->posted) return;
+  p.shared = &job;
+  const bool wake = p.idle > 0;
+  // The processors that neither the caller nor a worker that may be
+  // reading uses run more of a large sharing, on threads of its own.
+  int extra = 0;
+  if (expected >= kManyParts) {
+    const int busy = p.spares_read ? 2 * p.workers : p.workers;
+    extra = std::max(0, int(usable_cores()) - 1 - busy);
+    extra = std::min({extra, kMostExtra, int(expected / 4)});
   }
+  lock.unlock();
+  if (wake) p.work.notify_all();
+  for (int i = 0; i < extra; ++i) {
+    shared_->extra.push_back(start_quiet_thread([&job] { job.run(); }));
+  }
+}
+
+PartStream::~PartStream() { finish(); }
+
+void PartStream::add(std::size_t parts) { shared_->job.add(parts); }
+
+void PartStream::settle() {
+  SharedJob& job = shared_->job;
+  job.run(false);
+  const std::size_t added = job.state.load(std::memory_order_relaxed) >> 1;
+  while (job.ran.load(std::memory_order_acquire) < added) sched_yield();
+}
+
+void PartStream::finish() {
+  if (shared_->finished) return;
+  shared_->finished = true;
+  SharedJob& job = shared_->job;
+  job.close();
   job.run();
-  if (!posted) return;
+  for (std::thread& t : shared_->extra) t.join();
+  if (!shared_->posted) return;
+  Pool& p = *pool;
   std::unique_lock<std::mutex> lock(p.mu);
   p.shared = nullptr;
   while (job.helpers > 0) p.helped.wait(lock);
+}
+
+void share_parts(std::size_t parts,
+                 const std::function<void(std::size_t)>& part) {
+  PartStream stream(part, parts);
+  stream.add(parts);
+  stream.finish();
 }
 
 bool shed_read_ahead_descriptors() {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos.h"
@@ -164,6 +165,29 @@ TEST_F(DosReadAheadTest, SharedPartsRunOnceEachWhateverHelps) {
     for (std::size_t k = 0; k < runs.size(); ++k) {
       ASSERT_EQ(runs[k].load(), 1) << workers << " workers, part " << k;
     }
+    // Parts added while the sharing runs, some in bursts: after settle
+    // every part added has run, and after finish each ran once.
+    std::vector<std::atomic<int>> streamed(3000);
+    std::atomic<std::size_t> ended{0};
+    const std::function<void(std::size_t)> part = [&](std::size_t k) {
+      ++streamed[k];
+      ++ended;
+    };
+    PartStream stream(part, streamed.size());
+    std::size_t added = 0;
+    while (added < streamed.size()) {
+      const std::size_t burst = std::min(added % 7 + 1, streamed.size() - added);
+      stream.add(burst);
+      added += burst;
+      if (added % 500 < 7) {
+        stream.settle();
+        ASSERT_EQ(ended.load(), added) << workers << " workers";
+      }
+    }
+    stream.finish();
+    for (std::size_t k = 0; k < streamed.size(); ++k) {
+      ASSERT_EQ(streamed[k].load(), 1) << workers << " workers, part " << k;
+    }
   }
 }
 
@@ -203,6 +227,83 @@ TEST_F(DosReadAheadTest, LargeDirectoryListsAsWithoutWorkers) {
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
   }
   EXPECT_EQ(names("C:\\BIG\\F*.DAT"), expected);
+}
+
+TEST_F(DosReadAheadTest, LargeDirectoryWhoseNamesOutgrowItsSize) {
+  // A tmpfs directory's size counts 20 bytes an entry: names longer than
+  // that outgrow the room made for them while parts are being stat-ed.
+  tree.dir("t");
+  SmallTmpfs mount(tree.path("t"));
+  if (!mount.mounted()) GTEST_SKIP() << "no tmpfs of our own (needs root)";
+  for (int i = 0; i < 20000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "k%05d.a name longer than its room", i);
+    tree.file(std::string("t/") + name);
+  }
+  tree.age("t");
+  std::vector<std::string> alone;
+  for (int workers : {0, 3, 8}) {
+    reset_drives();
+    set_read_ahead_workers(workers);
+    std::string error;
+    ASSERT_TRUE(map_drive('C', tree.path("t"), &error)) << error;
+    if (workers > 0) {
+      ASSERT_TRUE(read_ahead_on());
+    }
+    if (workers == 0) {
+      alone = names("*.*");
+      ASSERT_EQ(alone.size(), 20000u);
+    } else {
+      EXPECT_EQ(names("*.*"), alone) << workers << " workers";
+    }
+  }
+}
+
+TEST_F(DosReadAheadTest, EntriesRemovedWhileALargeDirectoryIsRead) {
+  // Names gone between the reading of the names and their stats are left
+  // out; every other entry is listed once, in order, each time.
+  tree.dir("big");
+  constexpr int kKept = 4000, kGone = 6000;
+  std::vector<std::string> kept;
+  for (int i = 0; i < kKept; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KEEP%04d", i);
+    tree.file(std::string("big/") + name);
+    kept.push_back(name);
+  }
+  char gone[16];
+  for (int i = 0; i < kGone; ++i) {
+    std::snprintf(gone, sizeof gone, "big/z%04d", i);
+    tree.file(gone);
+  }
+  ASSERT_TRUE(read_ahead_on());
+  ASSERT_EQ(dos::chdir("C:\\BIG"), 0);
+  std::atomic<bool> done{false};
+  std::thread remover([&] {
+    char name[16];
+    for (int i = 0; i < kGone; ++i) {
+      std::snprintf(name, sizeof name, "big/z%04d", i);
+      ::unlink(tree.path(name).c_str());
+    }
+    done = true;
+  });
+  int rounds = 0;
+  for (bool last = false; !last; ++rounds) {
+    last = done.load();
+    std::vector<std::string> seen = names("*.*");
+    ASSERT_GE(seen.size(), 2u + kKept);
+    EXPECT_TRUE(std::is_sorted(seen.begin() + 2, seen.end())) << rounds;
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    std::vector<std::string> mine;
+    for (const std::string& n : seen) {
+      if (n.rfind("KEEP", 0) == 0) mine.push_back(n);
+    }
+    EXPECT_EQ(mine, kept) << rounds;
+    if (last) {
+      EXPECT_EQ(seen.size(), 2u + kKept);
+    }
+  }
+  remover.join();
 }
 
 // The workers keep a listing while its subdirectories wait to be read;
