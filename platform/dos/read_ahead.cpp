@@ -132,6 +132,11 @@ struct SharedJob {
       state.wait(s, std::memory_order_acquire);
     }
   }
+  // Whether a part is ready to run now.
+  bool ready() const {
+    return next.load(std::memory_order_relaxed) <
+           (state.load(std::memory_order_acquire) >> 1);
+  }
   void add(std::size_t parts) {
     state.fetch_add(std::uint64_t(parts) << 1, std::memory_order_release);
     state.notify_all();
@@ -310,9 +315,14 @@ struct Job {
 bool help_shared(Pool& p, std::unique_lock<std::mutex>& lock) {
   SharedJob* job = p.shared;
   if (job == nullptr || p.pausing) return false;
+  // While the spares read (a cold disk) a helper runs only the parts that
+  // are ready and goes back to reading ahead: waiting for a large
+  // directory's names to come off the disk kept every reader waiting.
+  const bool wait = !p.spares_read;
+  if (!wait && !job->ready()) return false;
   ++job->helpers;
   lock.unlock();
-  job->run();
+  job->run(wait);
   acquire_busy(lock, p.spin);
   if (--job->helpers == 0) p.helped.notify_all();
   return true;
@@ -685,7 +695,8 @@ PartStream::PartStream(const std::function<void(std::size_t)>& part,
   // reading uses run more of a large sharing, on threads of its own.
   int extra = 0;
   if (expected >= kManyParts) {
-    const int busy = p.spares_read ? 2 * p.workers : p.workers;
+    const int busy =
+        p.spares_read ? p.workers + spare_count(p.workers) : p.workers;
     extra = std::max(0, int(usable_cores()) - 1 - busy);
     extra = std::min({extra, kMostExtra, int(expected / 4)});
   }
