@@ -266,11 +266,14 @@ bool DirFd::own() {
 }
 
 int open_at(int at, const char* name, int flags, mode_t mode) {
+  bool shed = false;
   for (;;) {
     int fd = ::openat(at, name, flags, mode);
     if (fd >= 0 || (errno != EMFILE && errno != ENFILE)) return fd;
     int saved = errno;
-    if (!give_up_descriptor(at)) {
+    // The drives' own first, then, once, those the reading ahead holds.
+    if (!give_up_descriptor(at) &&
+        (shed || !(shed = true, shed_read_ahead_descriptors()))) {
       errno = saved;
       return -1;
     }

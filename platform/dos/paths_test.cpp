@@ -168,9 +168,12 @@ TEST_F(DosPathTest, RunningOutOfDescriptorsLosesNoDirectory) {
   }
   tree.file(rel + "/bottom.txt", "at the bottom");
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
+  // Alone, and with workers that hold directories open to read ahead.
+  for (int workers : {0, 3}) {
+    SCOPED_TRACE(workers);
+    EXPECT_EXIT(
       {
-        set_read_ahead_workers(0);
+        set_read_ahead_workers(workers);
         struct rlimit limit;
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64);
@@ -200,6 +203,7 @@ TEST_F(DosPathTest, RunningOutOfDescriptorsLosesNoDirectory) {
         std::exit(seen == 2 + 29 * 4 ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ struct SharedJob {
       state.wait(s, std::memory_order_acquire);
     }
   }
+  // Whether a part is ready to run now.
+  bool ready() const {
+    return next.load(std::memory_order_relaxed) <
+           (state.load(std::memory_order_acquire) >> 1);
+  }
   void add(std::size_t parts) {
     state.fetch_add(std::uint64_t(parts) << 1, std::memory_order_release);
     state.notify_all();
@@ -178,10 +183,11 @@ struct Pool {
   bool disabled = false;     // in a child process after fork
   int wanted = -1;
   int workers = -1;  // how many to start, settled at first use
-  // As many spare workers again read only while the walk keeps waiting
-  // for the readings (a cold cache, whose disk answers many requests at
-  // once and whose readings cost more): on a warm one more than a few
-  // readers only contend for the kernel's directory locks.
+  // Spare workers (up to three times as many again, as the processors
+  // allow) read only while the walk keeps waiting for the readings (a cold
+  // cache, whose disk answers many requests at once and whose readings
+  // cost more): on a warm one more than a few readers only contend for
+  // the kernel's directory locks.
   std::condition_variable spare;  // the walk began to wait
   int spares_asleep = 0;
   int behind_score = 0;      // 0..1024: how many recent takes waited
@@ -309,9 +315,14 @@ struct Job {
 bool help_shared(Pool& p, std::unique_lock<std::mutex>& lock) {
   SharedJob* job = p.shared;
   if (job == nullptr || p.pausing) return false;
+  // While the spares read (a cold disk) a helper runs only the parts that
+  // are ready and goes back to reading ahead: waiting for a large
+  // directory's names to come off the disk kept every reader waiting.
+  const bool wait = !p.spares_read;
+  if (!wait && !job->ready()) return false;
   ++job->helpers;
   lock.unlock();
-  job->run();
+  job->run(wait);
   acquire_busy(lock, p.spin);
   if (--job->helpers == 0) p.helped.notify_all();
   return true;
@@ -470,6 +481,14 @@ int worker_count(const Pool& p) {
   return usable_cores() < 2 ? 0 : 4;
 }
 
+// The spare workers beside `count`: cold, sixteen readers in all were
+// faster than eight (the disk and the kernel's reading of inodes take
+// many requests at once), but never more readers than processors and one.
+int spare_count(int count) {
+  int room = int(usable_cores()) + 1 - count;
+  return std::clamp(room, count, 3 * count);
+}
+
 // A fork waits for the readings under way to end, so that no worker is in
 // the middle of a host call or an allocation, nor holds a descriptor, when
 // the process is copied. The child has none of the workers, and the pool's
@@ -517,7 +536,7 @@ bool started(Pool& p) {
   p.spin = usable_cores() >= unsigned(count) + 2;
   p.behind_score = 0;
   p.spares_read = false;
-  for (int i = 0; i < 2 * count; ++i) {
+  for (int i = 0; i < count + spare_count(count); ++i) {
     const bool spare = i >= count;
     p.threads.push_back(start_quiet_thread([&p, spare] { work(&p, spare); }));
   }
@@ -568,15 +587,19 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   const bool not_read = queued != p.queue.end();
   if (not_read) advance(p, queued, route.back());
   auto it = p.held.find(route);
-  // The spares join when the walk waited for more than one in eight of its
-  // recent takes (or found what it wanted not read yet), and leave when it
-  // waits for fewer than one in sixty. Measured here: on a warm cache the
-  // walk waits for about one take in 3,000; on a cold one for one in four.
+  // The spares join when the walk waited for a few takes in a row, or for
+  // more than about one take in a hundred (or found what it wanted not read
+  // yet), and leave only when it waits for fewer than about one in a
+  // thousand: a cold walk has long runs of takes ready in between, and
+  // spares that left in one of them (as they did when they left at one in
+  // sixty) were asleep when the next waits came. Measured here: on a warm
+  // cache the walk waits for about one take in 3,000; on a cold one for one
+  // in four to one in ten.
   const bool behind = not_read || (it != p.held.end() && it->second.reading);
   if (behind) {
     p.behind_score += (1024 - p.behind_score + 31) / 32;
   } else {
-    p.behind_score -= (p.behind_score + 31) / 32;
+    p.behind_score -= (p.behind_score + 511) / 512;
   }
   const bool was_bound = p.spares_read;
   if (p.behind_score > 128) p.spares_read = true;
@@ -672,7 +695,8 @@ PartStream::PartStream(const std::function<void(std::size_t)>& part,
   // reading uses run more of a large sharing, on threads of its own.
   int extra = 0;
   if (expected >= kManyParts) {
-    const int busy = p.spares_read ? 2 * p.workers : p.workers;
+    const int busy =
+        p.spares_read ? p.workers + spare_count(p.workers) : p.workers;
     extra = std::max(0, int(usable_cores()) - 1 - busy);
     extra = std::min({extra, kMostExtra, int(expected / 4)});
   }
@@ -713,6 +737,22 @@ void share_parts(std::size_t parts,
   PartStream stream(part, parts);
   stream.add(parts);
   stream.finish();
+}
+
+bool shed_read_ahead_descriptors() {
+  Pool& p = *pool;
+  std::unique_lock<std::mutex> lock(p.mu);
+  if (open_dirs == 0) return false;
+  p.descriptors = 0;
+  p.queue.clear();
+  p.early.clear();
+  // The readings under way let go of theirs when they end.
+  while (p.reading > 0) {
+    p.taking = true;
+    p.done.wait(lock);
+    p.taking = false;
+  }
+  return true;
 }
 
 void forget_read_ahead(const std::string& host_path) {

@@ -51,9 +51,10 @@ void read_ahead_below(const Route& route,
 // Whether listings are read ahead at all (starting the workers if need
 // be). The workers: four of them, none on one processor, unless
 // set_read_ahead_workers names their number (main.cpp does, from
-// W16_READ_AHEAD; 0: no reading ahead). As many spare workers again read
-// too while most readings wait on the disk (a cold cache), and sleep while
-// they do not.
+// W16_READ_AHEAD; 0: no reading ahead). Spare workers (three times as
+// many again where there are processors for them, as many again at least)
+// read too while the walk keeps waiting for the readings (a cold cache),
+// and sleep while it does not.
 bool read_ahead_on();
 
 // Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
@@ -64,6 +65,11 @@ bool read_ahead_on();
 // sharing at a time: a second one meanwhile runs on its own thread.
 void share_parts(std::size_t parts,
                  const std::function<void(std::size_t)>& part);
+
+// The process has run out of descriptors: every directory the pool holds
+// open is let go, once the readings under way end, and none is held again
+// until the workers start again. False when there was none to let go.
+bool shed_read_ahead_descriptors();
 
 // A sharing whose parts are made while it runs: the caller makes them
 // (part k may run once add has counted it in), workers that are or become
