@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <atomic>
 #include <utility>
 
 #include "platform/dos/read_ahead.h"

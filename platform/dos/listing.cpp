@@ -435,8 +435,7 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     // The parts it likely has: a record takes some 30 bytes of a large
     // directory's size.
     const std::size_t expected =
-        std::size_t(std::max<off_t>(dir_st.st_size, 0)) / 32 / kPartEntries +
-        1;
+        std::size_t(std::max<off_t>(dir_st.st_size, 0)) / 32 / kPartEntries + 1;
     got = read_in_parts(fd, buffer, sizeof buffer, got, drive_dev, *listing,
                         &denied, &lost, counts, expected);
     if (got < 0) return failed();

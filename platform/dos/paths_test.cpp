@@ -172,37 +172,37 @@ TEST_F(DosPathTest, RunningOutOfDescriptorsLosesNoDirectory) {
   for (int workers : {0, 3}) {
     SCOPED_TRACE(workers);
     EXPECT_EXIT(
-      {
-        set_read_ahead_workers(workers);
-        struct rlimit limit;
-        getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64);
-        int in_use = open_descriptors();
-        limit.rlim_cur = rlim_t(in_use + 4);  // far fewer than 30 levels
-        setrlimit(RLIMIT_NOFILE, &limit);
-        int seen = 0;
-        for (int i = 0; i < 30; ++i) {
-          find_record r;
-          for (int rc = dos::findfirst("*.*", &r, 0x16); rc == 0;
-               rc = dos::findnext(&r)) {
-            ++seen;
+        {
+          set_read_ahead_workers(workers);
+          struct rlimit limit;
+          getrlimit(RLIMIT_NOFILE, &limit);
+          limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 64);
+          int in_use = open_descriptors();
+          limit.rlim_cur = rlim_t(in_use + 4);  // far fewer than 30 levels
+          setrlimit(RLIMIT_NOFILE, &limit);
+          int seen = 0;
+          for (int i = 0; i < 30; ++i) {
+            find_record r;
+            for (int rc = dos::findfirst("*.*", &r, 0x16); rc == 0;
+                 rc = dos::findnext(&r)) {
+              ++seen;
+            }
+            if (dos::chdir("LEVEL") != 0) std::exit(10 + i);
           }
-          if (dos::chdir("LEVEL") != 0) std::exit(10 + i);
-        }
-        int h = dos::open("BOTTOM.TXT", dos::OPEN_READ);
-        char text[13] = {};
-        if (h < 0 || dos::read(h, text, 13) != 13) std::exit(3);
-        dos::close(h);
-        for (int i = 0; i < 30; ++i) {
-          if (dos::chdir("..") != 0) std::exit(4);
-          find_record r;  // each level's file is still found where it was
-          if (dos::findfirst("*.*", &r, 0x06) != 0) std::exit(5);
-        }
-        // The root lists the first level and its file; each level below
-        // ".", "..", the next level and its file.
-        std::exit(seen == 2 + 29 * 4 ? 0 : 6);
-      },
-      ::testing::ExitedWithCode(0), "");
+          int h = dos::open("BOTTOM.TXT", dos::OPEN_READ);
+          char text[13] = {};
+          if (h < 0 || dos::read(h, text, 13) != 13) std::exit(3);
+          dos::close(h);
+          for (int i = 0; i < 30; ++i) {
+            if (dos::chdir("..") != 0) std::exit(4);
+            find_record r;  // each level's file is still found where it was
+            if (dos::findfirst("*.*", &r, 0x06) != 0) std::exit(5);
+          }
+          // The root lists the first level and its file; each level below
+          // ".", "..", the next level and its file.
+          std::exit(seen == 2 + 29 * 4 ? 0 : 6);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 }
 

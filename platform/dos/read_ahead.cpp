@@ -114,7 +114,7 @@ struct SharedJob {
   std::atomic<std::uint64_t> state{0};
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> ran{0};  // parts that have run to their end
-  int helpers = 0;  // workers inside it (under the pool's lock)
+  int helpers = 0;                  // workers inside it (under the pool's lock)
   // Runs parts until none is left; with `wait`, until the stream is closed
   // too.
   void run(bool wait = true) {

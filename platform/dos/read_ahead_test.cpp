@@ -176,7 +176,8 @@ TEST_F(DosReadAheadTest, SharedPartsRunOnceEachWhateverHelps) {
     PartStream stream(part, streamed.size());
     std::size_t added = 0;
     while (added < streamed.size()) {
-      const std::size_t burst = std::min(added % 7 + 1, streamed.size() - added);
+      const std::size_t burst =
+          std::min(added % 7 + 1, streamed.size() - added);
       stream.add(burst);
       added += burst;
       if (added % 500 < 7) {
