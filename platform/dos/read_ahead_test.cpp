@@ -456,7 +456,11 @@ TEST_F(DosReadAheadTest, ForkedChildAndExitWithWorkersRunning) {
   find_record r;
   ASSERT_EQ(dos::findfirst("*.*", &r, 0x16), 0);  // workers busy
   // A child forked now has no workers: it walks on its own, never waiting
-  // for a reading that no thread of its own does.
+  // for a reading that no thread of its own does. The address sanitizer's
+  // allocator is not safe to use in a child forked while other threads
+  // allocate (the child can wait for ever on a lock a worker held), so
+  // that build leaves the forked walk to the others.
+#if !defined(__SANITIZE_ADDRESS__)
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -468,6 +472,7 @@ TEST_F(DosReadAheadTest, ForkedChildAndExitWithWorkersRunning) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
   // A process that exits with workers reading ends with its own status.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
