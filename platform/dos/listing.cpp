@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
@@ -180,8 +181,9 @@ void make_room(Listing& l, const struct stat& dir_st) {
 }
 
 // Reads a large directory (`got` bytes of it already in `buffer`) into `l`
-// and stats its entries in parts of kPartEntries as they are read, on the
-// threads that the reading ahead can spare, while this thread reads on;
+// and stats its entries in parts of kPartEntries as they are read (on a
+// cold disk, once all are read), on the threads that the reading ahead can
+// spare, while this thread reads on;
 // then takes out those that are not listed. Until an entry is stat-ed its
 // attrib holds its record type. `*denied` is set when the directory cannot
 // be searched; the first error that lost an entry goes to `*lost`.
@@ -219,8 +221,12 @@ ssize_t read_in_parts(int fd, char* buffer, std::size_t size, ssize_t got,
       if (lost->err == 0) *lost = std::move(my_lost);
     }
   };
-  PartStream stream(part, expected);
-  std::size_t posted = 0;  // entries in parts handed on
+  // On a cold disk the names come first and the stats after, shared then:
+  // a sharing held open while the names come off the disk would keep the
+  // stats of other large directories on one thread each.
+  std::optional<PartStream> stream;
+  if (!read_ahead_disk_bound()) stream.emplace(part, expected);
+  std::size_t posted = 0;  // entries in parts made (handed on if streaming)
   got = each_record(fd, buffer, size, got, [&](dirent64* d) {
     if (is_dot_or_dotdot(d->d_name)) return;
     const std::size_t length = std::strlen(d->d_name) + 1;
@@ -228,7 +234,7 @@ ssize_t read_in_parts(int fd, char* buffer, std::size_t size, ssize_t got,
         l.names.size() + length > l.names.capacity()) {
       // More than the room made: the parts handed on run to their end
       // before entries or names move.
-      stream.settle();
+      if (stream) stream->settle();
       read.reserve(std::max<std::size_t>(2 * read.size(), 64));
       l.names.reserve(std::max(2 * l.names.size(), l.names.size() + length));
       store = Store{read.data(), l.names.data()};
@@ -240,11 +246,15 @@ ssize_t read_in_parts(int fd, char* buffer, std::size_t size, ssize_t got,
     read.push_back(e);
     if (read.size() - posted == kPartEntries) {
       posted = read.size();
-      stream.add(1);
+      if (stream) stream->add(1);
     }
   });
+  if (!stream) {
+    stream.emplace(part, posted / kPartEntries);
+    stream->add(posted / kPartEntries);
+  }
   // The last part, short, runs here.
-  stream.finish();
+  stream->finish();
   for (std::size_t i = posted; i < read.size(); ++i) {
     Entry& e = read[i];
     const std::uint32_t at = e.name_at;

@@ -732,6 +732,13 @@ void PartStream::finish() {
   while (job.helpers > 0) p.helped.wait(lock);
 }
 
+bool read_ahead_disk_bound() {
+  Pool& p = *pool;
+  if (!p.running.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> lock(p.mu);
+  return p.spares_read;
+}
+
 void share_parts(std::size_t parts,
                  const std::function<void(std::size_t)>& part) {
   PartStream stream(part, parts);

@@ -66,6 +66,10 @@ bool read_ahead_on();
 void share_parts(std::size_t parts,
                  const std::function<void(std::size_t)>& part);
 
+// Whether the walk keeps waiting for the readings (a cold cache: the
+// spares read too). Safe on any thread.
+bool read_ahead_disk_bound();
+
 // The process has run out of descriptors: every directory the pool holds
 // open is let go, once the readings under way end, and none is held again
 // until the workers start again. False when there was none to let go.
