@@ -1,6 +1,7 @@
 // Tests of the drive map, current drive and directories, and path
 // resolution through aliases.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -150,8 +151,13 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
   EXPECT_EQ(cwd(), "C:\\");
   // Directories held open along the way are let go, however deep: the
   // root stays open, and the workers reading ahead hold only the one whose
-  // subdirectory waits to be read.
+  // subdirectory waits to be read. A reader that has just ended closes the
+  // directory it read a moment after it counts as idle: that is waited for
+  // (up to ten seconds), a directory held for good is not.
   wait_read_ahead_idle();
+  for (int i = 0; i < 2000 && open_descriptors() > descriptors + 2; ++i) {
+    ::usleep(5000);
+  }
   EXPECT_LE(open_descriptors(), descriptors + 2);
   reset_drives();
   EXPECT_EQ(open_descriptors(), descriptors);
