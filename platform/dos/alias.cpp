@@ -288,14 +288,10 @@ std::vector<std::string> make_aliases(
   }
   std::vector<std::string> aliases(sorted_names.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    const char* f = slots[i].field;
-    if (f[0] == 0) continue;
-    std::string& a = aliases[i];
-    for (int k = 0; k < 8 && f[k] != ' '; ++k) a.push_back(f[k]);
-    if (f[8] != ' ') {
-      a.push_back('.');
-      for (int k = 8; k < 11 && f[k] != ' '; ++k) a.push_back(f[k]);
-    }
+    if (slots[i].field[0] == 0) continue;
+    char alias[13];
+    from_field_form(slots[i].field, alias);
+    aliases[i] = alias;
   }
   return aliases;
 }
@@ -467,6 +463,16 @@ bool to_field_form(std::string_view name, char out[11]) {
   };
   if (base.empty()) return false;
   return fill(base, out, 8) && fill(ext, out + 8, 3);
+}
+
+void from_field_form(const char field[11], char out[13]) {
+  std::size_t n = 0;
+  for (int i = 0; i < 8 && field[i] != ' '; ++i) out[n++] = field[i];
+  if (field[8] != ' ') {
+    out[n++] = '.';
+    for (int i = 8; i < 11 && field[i] != ' '; ++i) out[n++] = field[i];
+  }
+  out[n] = 0;
 }
 
 bool field_form_matches(const char pattern[11], const char name[11]) {

@@ -49,6 +49,10 @@ void make_aliases(const AliasTargets& targets);
 // a name or pattern (too long, more than one dot, a separator, empty).
 bool to_field_form(std::string_view name, char out[11]);
 
+// The name of an 11-byte form that to_field_form made of a name (no
+// pattern): upper case, its padding dropped, zero-terminated into `out`.
+void from_field_form(const char field[11], char out[13]);
+
 // True when the 11-byte `name` matches the 11-byte `pattern` ('?' matches
 // any byte, including the padding).
 bool field_form_matches(const char pattern[11], const char name[11]);

@@ -511,15 +511,7 @@ const Entry* Listing::find(std::string_view name) const {
   return &entries[*it];
 }
 
-void alias_of(const Entry& e, char out[13]) {
-  std::size_t n = 0;
-  for (int i = 0; i < 8 && e.field[i] != ' '; ++i) out[n++] = e.field[i];
-  if (e.field[8] != ' ') {
-    out[n++] = '.';
-    for (int i = 8; i < 11 && e.field[i] != ' '; ++i) out[n++] = e.field[i];
-  }
-  out[n] = 0;
-}
+void alias_of(const Entry& e, char out[13]) { from_field_form(e.field, out); }
 
 std::shared_ptr<const Listing> live_listing(const std::string& host_path) {
   for (const auto& l : cache) {
