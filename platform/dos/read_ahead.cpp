@@ -174,7 +174,9 @@ struct Pool {
   std::map<Route, Cursor> early;
   std::map<Route, Held> held;
   std::size_t reading = 0, ready_entries = 0;
-  std::size_t descriptors = 0;  // most directories held open; settled once
+  // The most directories held open: settled at start, 0 once the walk ran
+  // out of descriptors. Read by a worker without the lock.
+  std::atomic<std::size_t> descriptors{0};
   bool stopping = false;
   bool taking = false;       // the walk waits for a reading to end
   int idle = 0;              // workers waiting for work
@@ -399,7 +401,8 @@ Reading read_job(Pool& p, Job& job) {
   // Kept open for its subdirectories while the budget allows; past it they
   // are read by the walk when it gets there.
   if (fd >= 0) {
-    if (r.listing && has_subdirs(*r.listing) && open_dirs < p.descriptors) {
+    if (r.listing && has_subdirs(*r.listing) &&
+        open_dirs < p.descriptors.load(std::memory_order_relaxed)) {
       r.dir = std::make_shared<OpenDir>(fd);
     } else {
       ::close(fd);
@@ -753,12 +756,15 @@ bool shed_read_ahead_descriptors() {
   p.descriptors = 0;
   p.queue.clear();
   p.early.clear();
-  // The readings under way let go of theirs when they end.
+  // The readings under way let go of theirs when they end; one that ended
+  // meanwhile may have queued its subdirectories with its own.
   while (p.reading > 0) {
     p.taking = true;
     p.done.wait(lock);
     p.taking = false;
   }
+  p.queue.clear();
+  p.early.clear();
   return true;
 }
 
