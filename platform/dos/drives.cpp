@@ -495,7 +495,15 @@ int chdir(const char* path) {
     alias_of(*e, alias);
     Component c{listing->host(*e), alias,
                 std::uint32_t(e - listing->entries.data()), e->flags()};
-    int fd = enter(parent, c);
+    // Through the descriptor its worker kept, when there is one (one that
+    // may be closed to this process is checked the long way).
+    d.cwd_route.push_back(c.index);
+    int fd = take_entered_read_ahead(
+        d.cwd_route, (c.flags & kMaybeClosed) != 0 ? -1 : parent,
+        c.host.c_str());
+    d.cwd_route.pop_back();
+    const bool handed = fd >= 0;
+    if (!handed) fd = enter(parent, c);
     if (fd < 0) {
       // A subdirectory that cannot be entered for want of the right is
       // passed over; one lost to an error would leave a hole in the walk.
@@ -507,7 +515,7 @@ int chdir(const char* path) {
     d.cwd_key += c.host;
     d.cwd_route.push_back(c.index);
     d.cwd.push_back(std::move(c));
-    d.fd_at_start = true;
+    d.fd_at_start = !handed;  // the worker read it to its end
     trim_held(d);
     return 0;
   }

@@ -35,6 +35,19 @@ namespace {
 constexpr std::size_t kCachedListings = 8;
 std::deque<std::shared_ptr<const Listing>> cache;
 
+// What the walk took from the reading ahead as it entered a directory, for
+// the search there that follows: the listing (or none) and the stat of the
+// directory it entered.
+struct Entered {
+  bool taken = false;
+  Route route;
+  std::shared_ptr<const Listing> listing;
+  DosStats counts;
+  bool stat_known = false;
+  struct stat st;
+};
+Entered entered;
+
 // Local time changes its offset only at quarter hours of UTC, so a quarter
 // hour's local fields, worked out once, give every second in it. A small
 // table of them spares a time zone conversion per entry.
@@ -534,8 +547,14 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   // before it can be trusted to stay current while the stamp stays.
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  // Entered just now through the descriptor its worker kept: the stat that
+  // checked it is the directory is this one's.
+  const bool took = !lookup && entered.taken && entered.route == route;
+  if (!lookup) entered.taken = false;
   struct stat st;
-  if (::fstat(dir_fd, &st) != 0) {
+  if (took && entered.stat_known) {
+    st = entered.st;
+  } else if (::fstat(dir_fd, &st) != 0) {
     fail_if_entries_lost(host_path, "", errno);
     return nullptr;
   }
@@ -562,7 +581,12 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   bool ahead = !lookup && read_ahead_on();
   DosStats counts;
   std::shared_ptr<const Listing> listing;
-  if (ahead) listing = take_read_ahead(route, &counts);
+  if (took) {
+    listing = std::move(entered.listing);
+    counts = entered.counts;
+  } else if (ahead) {
+    listing = take_read_ahead(route, &counts);
+  }
   if (listing && still_current(*listing, st)) {
     ++dos_stats().listings_taken_ahead;
   } else {
@@ -623,7 +647,37 @@ std::shared_ptr<const Listing> read_directory_at(int parent_fd,
                       stamped_before(st, before), *fd, true, counts);
 }
 
+int take_entered_read_ahead(const Route& route, int parent_fd,
+                            const char* name) {
+  entered.taken = false;
+  entered.listing.reset();
+  // Only into a walk under way: the searches start the reading ahead.
+  if (!read_ahead_running()) return -1;
+  int fd = -1;
+  entered.listing =
+      take_read_ahead(route, &entered.counts, parent_fd >= 0 ? &fd : nullptr);
+  entered.route = route;
+  entered.taken = true;
+  entered.stat_known = false;
+  if (fd < 0) return -1;
+  // The descriptor is the directory's only while the name still shows it:
+  // one removed or replaced since it was read is entered afresh.
+  const Listing& l = *entered.listing;
+  if (::fstatat(parent_fd, name, &entered.st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISDIR(entered.st.st_mode) || entered.st.st_dev != l.dev ||
+      entered.st.st_ino != l.ino) {
+    ::close(fd);
+    return -1;
+  }
+  entered.stat_known = true;
+  return fd;
+}
+
 void forget_listing(const std::string& host_path) {
+  if (entered.listing && entered.listing->host_path == host_path) {
+    entered.taken = false;
+    entered.listing.reset();
+  }
   forget_read_ahead(host_path);
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if ((*it)->host_path == host_path) {
@@ -634,6 +688,8 @@ void forget_listing(const std::string& host_path) {
 }
 
 void forget_all_listings() {
+  entered.taken = false;
+  entered.listing.reset();
   forget_all_read_ahead();
   cache.clear();
 }

@@ -119,6 +119,14 @@ std::shared_ptr<const Listing> read_directory_at(int parent_fd,
                                                  std::string host_path,
                                                  dev_t drive_dev, int* fd,
                                                  DosStats* counts);
+// The walk enters the subdirectory `name` of the directory open as
+// `parent_fd`, at `route`: what was read ahead for it is taken now, for the
+// search there that follows (get_listing at `route`), and with it the
+// descriptor that its worker read it through, when one was kept and `name`
+// still shows that directory: the caller's to close. -1 otherwise (the
+// caller opens it), and always when `parent_fd` is -1.
+int take_entered_read_ahead(const Route& route, int parent_fd,
+                            const char* name);
 // Drops the cached listing of `host_path` after a change made through us.
 void forget_listing(const std::string& host_path);
 // Drops every cached listing.

@@ -150,15 +150,20 @@ TEST_F(DosPathTest, DeepTreeBeyondTheWalkersLimitStillWorks) {
   }
   EXPECT_EQ(cwd(), "C:\\");
   // Directories held open along the way are let go, however deep: the
-  // root stays open, and the workers reading ahead hold only the one whose
-  // subdirectory waits to be read. A reader that has just ended closes the
-  // directory it read a moment after it counts as idle: that is waited for
-  // (up to ten seconds), a directory held for good is not.
+  // root stays open, and beside it only what the reading ahead holds (the
+  // directories it has read, for the walk to enter through, within its
+  // budget). A reader that has just ended closes the directory it read a
+  // moment after it counts as idle: that is waited for (up to ten
+  // seconds), a directory held for good is not.
   wait_read_ahead_idle();
-  for (int i = 0; i < 2000 && open_descriptors() > descriptors + 2; ++i) {
+  auto beyond = [&] {
+    return open_descriptors() - int(read_ahead_stats().descriptors);
+  };
+  for (int i = 0; i < 2000 && beyond() > descriptors + 1; ++i) {
     ::usleep(5000);
   }
-  EXPECT_LE(open_descriptors(), descriptors + 2);
+  EXPECT_LE(beyond(), descriptors + 1);
+  EXPECT_LE(read_ahead_stats().descriptors, read_ahead_stats().budget);
   reset_drives();
   EXPECT_EQ(open_descriptors(), descriptors);
 }

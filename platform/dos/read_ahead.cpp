@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dos.h"
@@ -72,13 +73,16 @@ void acquire_busy(std::unique_lock<std::mutex>& lock, bool spin) {
   }
 }
 
-// A directory held open while subdirectories of it wait to be read.
+// A directory held open while subdirectories of it wait to be read, or
+// until the walk enters it.
 struct OpenDir {
   explicit OpenDir(int descriptor) : fd(descriptor) { ++open_dirs; }
   ~OpenDir() {
-    ::close(fd);
+    if (fd >= 0) ::close(fd);
     --open_dirs;
   }
+  // Hands the descriptor over: it is no longer closed here.
+  int release() { return std::exchange(fd, -1); }
   OpenDir(const OpenDir&) = delete;
   OpenDir& operator=(const OpenDir&) = delete;
   int fd;
@@ -154,6 +158,9 @@ struct Held {
   bool discard = false;  // passed or forgotten while being read
   std::shared_ptr<const Listing> listing;
   DosStats counts;
+  // The directory itself, open, for the walk to enter through (when the
+  // budget allowed it to be kept).
+  std::shared_ptr<OpenDir> dir;
   // The entries it holds, counted against kReadAheadEntries once ready.
   std::size_t entries() const { return listing ? listing->entries.size() : 0; }
 };
@@ -175,7 +182,10 @@ struct Pool {
   std::map<Route, Held> held;
   std::size_t reading = 0, ready_entries = 0;
   // The most directories held open: settled at start, 0 once the walk ran
-  // out of descriptors. Read by a worker without the lock.
+  // out of descriptors. Read by a worker without the lock. Directories
+  // without subdirectories, kept only for the walk to enter through, may
+  // take up to two thirds of them: the rest stay for those whose
+  // subdirectories are read through them.
   std::atomic<std::size_t> descriptors{0};
   bool stopping = false;
   bool taking = false;       // the walk waits for a reading to end
@@ -271,36 +281,53 @@ bool can_start(Pool& p) {
   return !p.queue.empty() && may_start(p, p.queue.begin()->first);
 }
 
-// Queues the subdirectories of `listing` at `route`, opened relative to
-// `dir`; wakes the workers.
+// Where a listing's subdirectories are: the first of them (the entry
+// count when there is none) and the large ones, to be read early. Found
+// without the lock: a listing of many files is a long scan.
+struct Subdirs {
+  std::uint32_t first = 0;
+  std::vector<std::uint32_t> large;
+  bool any(const Listing& l) const { return first < l.entries.size(); }
+};
+
+Subdirs subdirs_of(const Listing& l) {
+  Subdirs s;
+  s.first = next_subdir(l, 0);
+  for (std::uint32_t i = s.first; i < l.entries.size(); ++i) {
+    const Entry& e = l.entries[i];
+    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib() >= kEarlyKib) {
+      s.large.push_back(i);
+    }
+  }
+  return s;
+}
+
+// Queues the subdirectories `below` of `listing` at `route`, opened
+// relative to `dir`.
 void queue_below(Pool& p, const Route& route,
-                 std::shared_ptr<const Listing> listing,
+                 std::shared_ptr<const Listing> listing, const Subdirs& below,
                  std::shared_ptr<OpenDir> dir, dev_t dev) {
-  std::uint32_t first = next_subdir(*listing, 0);
-  if (first >= listing->entries.size()) return;
+  if (!below.any(*listing)) return;
   Route key = route;
-  key.push_back(first);
+  key.push_back(below.first);
   Cursor c;
   c.listing = std::move(listing);
   c.dir = std::move(dir);
   c.parent_depth = route.size();
   c.dev = dev;
-  for (std::uint32_t i = first; i < c.listing->entries.size(); ++i) {
-    const Entry& e = c.listing->entries[i];
-    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib() >= kEarlyKib) {
-      Route r = route;
-      r.push_back(i);
-      p.early.insert_or_assign(std::move(r), c);
-    }
+  for (std::uint32_t i : below.large) {
+    Route r = route;
+    r.push_back(i);
+    p.early.insert_or_assign(std::move(r), c);
   }
   p.queue.insert_or_assign(std::move(key), std::move(c));
 }
 
-bool has_subdirs(const Listing& l) {
-  for (const Entry& e : l.entries) {
-    if (e.attrib & dos::FA_DIREC) return true;
-  }
-  return false;
+// Whether a worker that sleeps could start something now: one that waits
+// for work, or one that waits for room when what comes first may start.
+bool worth_waking(Pool& p) {
+  return p.idle > p.waiting_for_room ||
+         (p.waiting_for_room > 0 && can_start(p));
 }
 
 // A job a worker has taken off the queue: the directory at `route`, a
@@ -376,12 +403,13 @@ bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
 }
 
 // What a worker's reading gave: the listing, its host work, and its own
-// directory when kept open for its subdirectories.
+// directory when kept open (for its subdirectories and for the walk).
 struct Reading {
   std::string path;
   std::shared_ptr<const Listing> listing;
   DosStats counts;
   std::shared_ptr<OpenDir> dir;
+  Subdirs subdirs;  // to be read through `dir`
 };
 
 // Reads the job's directory; every host call without the lock, the path
@@ -398,11 +426,15 @@ Reading read_job(Pool& p, Job& job) {
       read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
   job.parent.reset();
   job.parent_listing.reset();
-  // Kept open for its subdirectories while the budget allows; past it they
-  // are read by the walk when it gets there.
+  // Kept open, while the budget allows, for its subdirectories (past it
+  // they are read by the walk when it gets there) and for the walk to
+  // enter it through: the walk is spared opening it again.
   if (fd >= 0) {
-    if (r.listing && has_subdirs(*r.listing) &&
-        open_dirs < p.descriptors.load(std::memory_order_relaxed)) {
+    const bool usable = r.listing && r.listing->error == 0;
+    if (usable) r.subdirs = subdirs_of(*r.listing);
+    const bool subdirs = usable && r.subdirs.any(*r.listing);
+    const std::size_t budget = p.descriptors.load(std::memory_order_relaxed);
+    if (usable && open_dirs < (subdirs ? budget : budget / 3 * 2)) {
       r.dir = std::make_shared<OpenDir>(fd);
     } else {
       ::close(fd);
@@ -412,8 +444,9 @@ Reading read_job(Pool& p, Job& job) {
 }
 
 // Hands a reading over as ready (or throws it away when it was let go
-// meanwhile) and queues its subdirectories. Called with the lock held;
-// returns with it released, after the wake-ups it calls for.
+// meanwhile) and queues its subdirectories. Called and returns with the
+// lock held; lets go of it meanwhile only for the wake-ups it calls for and
+// a last close.
 void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
                 Reading r) {
   --p.reading;
@@ -432,19 +465,25 @@ void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
     h.counts = r.counts;
     h.listing = std::move(r.listing);
     p.ready_entries += h.entries();
-    if (r.dir) {
-      queue_below(p, job.route, h.listing, std::move(r.dir), job.dev);
+    if (r.dir && r.subdirs.any(*h.listing)) {
+      h.dir = r.dir;
+      queue_below(p, job.route, h.listing, r.subdirs, std::move(r.dir),
+                  job.dev);
       queued = true;
+    } else {
+      h.dir = std::move(r.dir);
     }
     note_peaks(p);
   }
   // Wake-ups and a last close outside the lock: each is a system call.
-  bool wake_walk = p.taking || p.pausing;
-  bool wake_workers = queued && p.idle > 0;
+  const bool wake_walk = p.taking || p.pausing;
+  const bool wake_workers = queued && worth_waking(p);
+  if (!wake_walk && !wake_workers && !r.dir) return;
   lock.unlock();
   if (wake_walk) p.done.notify_all();
   if (wake_workers) p.work.notify_all();
   r.dir.reset();  // a thrown-away reading's directory
+  acquire_busy(lock, p.spin);
 }
 
 void work(Pool* p, bool spare) {
@@ -460,7 +499,6 @@ void work(Pool* p, bool spare) {
     Reading r = read_job(*p, job);
     acquire_busy(lock, p->spin);
     finish_job(*p, lock, job, std::move(r));
-    acquire_busy(lock, p->spin);
   }
 }
 
@@ -514,13 +552,36 @@ void after_fork_child() {
   pool->disabled = true;
 }
 
-// The directories the pool may hold open: a quarter of what the process
-// may open, so that the walk, the catalog and the archives keep theirs.
+// The directories the pool may hold open: half of what the process may
+// open, so that the walk, the catalog and the archives keep theirs, and
+// no more than the held listings and the directories being read through
+// need.
 std::size_t descriptor_budget() {
   struct rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 16;
   rlim_t n = limit.rlim_cur == RLIM_INFINITY ? 4096 : limit.rlim_cur;
-  return std::size_t(std::min<rlim_t>(n / 4, 256));
+  return std::size_t(std::min<rlim_t>(n / 2, kReadAheadListings / 2 * 3));
+}
+
+// Makes the process's table of descriptors large enough for `count` more
+// than it uses now, before the workers start. The kernel grows the table as
+// descriptors are opened, and while the process has threads each growth
+// waits for a grace period of its read-copy-update (some 10-30 ms here), in
+// which every thread that opens anything waits too: walks of /usr stalled
+// four times so as the workers opened their directories. With one thread
+// the table grows at once.
+void reserve_descriptors(std::size_t count) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const int probe = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (probe < 0) return;
+  rlim_t want = rlim_t(probe) + count;
+  if (limit.rlim_cur != RLIM_INFINITY) {
+    want = std::min<rlim_t>(want, limit.rlim_cur - 1);
+  }
+  const int far = ::fcntl(probe, F_DUPFD_CLOEXEC, int(want));
+  if (far >= 0) ::close(far);
+  ::close(probe);
 }
 
 // Starts the workers if there are none. Called with the lock held.
@@ -531,6 +592,7 @@ bool started(Pool& p) {
   const int count = p.workers;
   if (count <= 0) return false;
   p.descriptors = descriptor_budget();
+  reserve_descriptors(p.descriptors + 64);
   static bool hooked = false;
   if (!hooked) {
     hooked = true;
@@ -579,8 +641,13 @@ bool read_ahead_on() {
   return started(*p);
 }
 
+bool read_ahead_running() {
+  return pool->running.load(std::memory_order_acquire);
+}
+
 std::shared_ptr<const Listing> take_read_ahead(const Route& route,
-                                               DosStats* counts) {
+                                               DosStats* counts, int* dir_fd) {
+  if (dir_fd != nullptr) *dir_fd = -1;
   Pool& p = *pool;
   std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
   acquire(lock, p.spin);
@@ -622,6 +689,7 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   p.ready_entries -= it->second.entries();
   auto listing = std::move(it->second.listing);
   *counts = it->second.counts;
+  std::shared_ptr<OpenDir> dir = std::move(it->second.dir);
   p.held.erase(it);
   // Workers waiting for room are woken once there is room for a few: a
   // wake-up costs the walk more than the reading of a small directory.
@@ -630,6 +698,12 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
               p.ready_entries <= kReadAheadEntries / 4 * 3;
   lock.unlock();
   if (room) p.work.notify_all();
+  if (dir && dir_fd != nullptr) {
+    // Its own once nothing else holds it: copies are made only from the
+    // queue, under the lock, and it is in the queue no longer.
+    *dir_fd = dir.use_count() == 1 ? dir->release()
+                                   : ::fcntl(dir->fd, F_DUPFD_CLOEXEC, 0);
+  }
   return listing;
 }
 
@@ -637,6 +711,7 @@ void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev) {
   Pool& p = *pool;
+  const Subdirs subdirs = subdirs_of(*listing);
   std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
   acquire(lock, p.spin);
   if (!started(p)) return;
@@ -653,13 +728,14 @@ void read_ahead_below(const Route& route,
        it != p.held.end() && below(it->first, route);) {
     it = let_go(p, it);
   }
-  if (!has_subdirs(*listing) || open_dirs >= p.descriptors) return;
+  if (!subdirs.any(*listing) || open_dirs >= p.descriptors) return;
   // A copy of the walk's descriptor: the walk closes its own when it moves.
   int fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return;
-  queue_below(p, route, listing, std::make_shared<OpenDir>(fd), drive_dev);
+  queue_below(p, route, listing, subdirs, std::make_shared<OpenDir>(fd),
+              drive_dev);
   note_peaks(p);
-  bool wake = p.idle > 0;
+  bool wake = worth_waking(p);
   lock.unlock();
   if (wake) p.work.notify_all();
 }
@@ -765,6 +841,7 @@ bool shed_read_ahead_descriptors() {
   }
   p.queue.clear();
   p.early.clear();
+  for (auto& held : p.held) held.second.dir.reset();
   return true;
 }
 
@@ -837,7 +914,10 @@ void wait_read_ahead_idle() {
 
 ReadAheadStats read_ahead_stats() {
   std::lock_guard<std::mutex> lock(pool->mu);
-  return pool->stats;
+  ReadAheadStats stats = pool->stats;
+  stats.descriptors = open_dirs.load();
+  stats.budget = pool->descriptors.load();
+  return stats;
 }
 
 }  // namespace w16::dosfs

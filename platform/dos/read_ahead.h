@@ -37,9 +37,12 @@ constexpr std::size_t kReadAheadEntries = 65536;
 // while a worker is reading it. Everything held or queued for directories
 // that come before `route` in the walk's order is dropped: the walk has
 // passed them. `*counts` gets the host work of its reading. The caller
-// checks that the listing is current.
+// checks that the listing is current. With `dir_fd`, `*dir_fd` gets the
+// directory's descriptor that its worker read it through, when it was
+// kept (the caller's to close), else -1.
 std::shared_ptr<const Listing> take_read_ahead(const Route& route,
-                                               DosStats* counts);
+                                               DosStats* counts,
+                                               int* dir_fd = nullptr);
 // The walk has read the listing at `route` itself, through `dir_fd` (which
 // stays the caller's): what was read ahead below it is dropped, and its
 // subdirectories are queued to be read in the walk's order; a worker that
@@ -56,6 +59,8 @@ void read_ahead_below(const Route& route,
 // read too while the walk keeps waiting for the readings (a cold cache),
 // and sleep while it does not.
 bool read_ahead_on();
+// Whether the workers are up (started by a search, never by this call).
+bool read_ahead_running();
 
 // Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
 // and on any worker that is or becomes free meanwhile; returns when all
@@ -125,6 +130,8 @@ struct ReadAheadStats {
   std::size_t peak_listings = 0;     // most listings held at once
   std::size_t peak_entries = 0;      // most entries in ready listings at once
   std::size_t peak_descriptors = 0;  // most directories held open at once
+  std::size_t descriptors = 0;       // directories held open now
+  std::size_t budget = 0;            // the most it may hold open
 };
 ReadAheadStats read_ahead_stats();
 
