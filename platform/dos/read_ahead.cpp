@@ -424,7 +424,6 @@ Reading read_job(Pool& p, Job& job) {
   int fd = -1;
   r.listing =
       read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
-  job.parent.reset();
   job.parent_listing.reset();
   // Kept open, while the budget allows, for its subdirectories (past it
   // they are read by the walk when it gets there) and for the walk to
@@ -447,10 +446,14 @@ Reading read_job(Pool& p, Job& job) {
 // meanwhile) and queues its subdirectories. Called and returns with the
 // lock held; lets go of it meanwhile only for the wake-ups it calls for and
 // a last close.
-void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, const Job& job,
+void finish_job(Pool& p, std::unique_lock<std::mutex>& lock, Job& job,
                 Reading r) {
   --p.reading;
   ++p.stats.read;
+  // Let go of under the lock, as every copy of a directory held open is
+  // made and dropped: the walk, under the lock, can tell that it holds the
+  // last one.
+  job.parent.reset();
 
   bool queued = false;
   // Others only mark a directory being read; it is still here.
@@ -690,6 +693,9 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   auto listing = std::move(it->second.listing);
   *counts = it->second.counts;
   std::shared_ptr<OpenDir> dir = std::move(it->second.dir);
+  // The walk's own once nothing else holds it: it is in the queue no
+  // longer, and a worker reading through it drops it under the lock.
+  const bool last = dir.use_count() == 1;
   p.held.erase(it);
   // Workers waiting for room are woken once there is room for a few: a
   // wake-up costs the walk more than the reading of a small directory.
@@ -699,10 +705,7 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   lock.unlock();
   if (room) p.work.notify_all();
   if (dir && dir_fd != nullptr) {
-    // Its own once nothing else holds it: copies are made only from the
-    // queue, under the lock, and it is in the queue no longer.
-    *dir_fd = dir.use_count() == 1 ? dir->release()
-                                   : ::fcntl(dir->fd, F_DUPFD_CLOEXEC, 0);
+    *dir_fd = last ? dir->release() : ::fcntl(dir->fd, F_DUPFD_CLOEXEC, 0);
   }
   return listing;
 }
