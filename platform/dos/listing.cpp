@@ -36,15 +36,12 @@ constexpr std::size_t kCachedListings = 8;
 std::deque<std::shared_ptr<const Listing>> cache;
 
 // What the walk took from the reading ahead as it entered a directory, for
-// the search there that follows: the listing (or none) and the stat of the
-// directory it entered.
+// the search there that follows: the listing (or none).
 struct Entered {
   bool taken = false;
   Route route;
   std::shared_ptr<const Listing> listing;
   DosStats counts;
-  bool stat_known = false;
-  struct stat st;
 };
 Entered entered;
 
@@ -547,14 +544,12 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   // before it can be trusted to stay current while the stamp stays.
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
-  // Entered just now through the descriptor its worker kept: the stat that
-  // checked it is the directory is this one's.
+  // Its listing taken as the walk entered it (the directory may have
+  // changed since: it is checked as any other).
   const bool took = !lookup && entered.taken && entered.route == route;
   if (!lookup) entered.taken = false;
   struct stat st;
-  if (took && entered.stat_known) {
-    st = entered.st;
-  } else if (::fstat(dir_fd, &st) != 0) {
+  if (::fstat(dir_fd, &st) != 0) {
     fail_if_entries_lost(host_path, "", errno);
     return nullptr;
   }
@@ -658,18 +653,16 @@ int take_entered_read_ahead(const Route& route, int parent_fd,
       take_read_ahead(route, &entered.counts, parent_fd >= 0 ? &fd : nullptr);
   entered.route = route;
   entered.taken = true;
-  entered.stat_known = false;
   if (fd < 0) return -1;
   // The descriptor is the directory's only while the name still shows it:
   // one removed or replaced since it was read is entered afresh.
   const Listing& l = *entered.listing;
-  if (::fstatat(parent_fd, name, &entered.st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISDIR(entered.st.st_mode) || entered.st.st_dev != l.dev ||
-      entered.st.st_ino != l.ino) {
+  struct stat st;
+  if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISDIR(st.st_mode) || st.st_dev != l.dev || st.st_ino != l.ino) {
     ::close(fd);
     return -1;
   }
-  entered.stat_known = true;
   return fd;
 }
 

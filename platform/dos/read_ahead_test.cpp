@@ -340,6 +340,7 @@ TEST_F(DosReadAheadTest, ChangeBeforeTheWalkArrivesIsSeen) {
     const char* what;
     std::function<void(const testing::TempTree&)> change;
     std::vector<std::string> expected;  // SUB0 afterwards; empty: gone
+    bool once_entered = false;          // made after the walk entered SUB0
   };
   const std::vector<Case> cases = {
       {"file added from outside",
@@ -369,6 +370,10 @@ TEST_F(DosReadAheadTest, ChangeBeforeTheWalkArrivesIsSeen) {
          ::rmdir(t.path("sub0").c_str());
        },
        {}},
+      {"file added once the walk has entered the directory",
+       [](const testing::TempTree& t) { t.file("sub0/new.txt"); },
+       {".", "..", "FILE0", "FILE1", "NEW.TXT"},
+       true},
       {"directory replaced by another",
        [](const testing::TempTree& t) {
          ::rename(t.path("sub0").c_str(), t.path("old").c_str());
@@ -397,13 +402,16 @@ TEST_F(DosReadAheadTest, ChangeBeforeTheWalkArrivesIsSeen) {
     ASSERT_EQ(dos::findfirst("*.*", &root, 0x16), 0);
     wait_read_ahead_idle();
     ASSERT_GE(read_ahead_stats().read, 3u);
-    c.change(t);
+    if (!c.once_entered) c.change(t);
     if (c.expected.empty()) {
       EXPECT_NE(dos::chdir("SUB0"), 0);
       find_record r;
       EXPECT_NE(dos::findfirst("C:\\SUB0\\*.*", &r, 0x16), 0);
     } else {
       ASSERT_EQ(dos::chdir("SUB0"), 0);
+      // Entered through the descriptor its worker kept, with its listing
+      // taken: a change made now is still seen by the search.
+      if (c.once_entered) c.change(t);
       EXPECT_EQ(names("*.*"), c.expected);
       ASSERT_EQ(dos::chdir(".."), 0);
     }
