@@ -45,6 +45,11 @@ struct Entered {
 };
 Entered entered;
 
+void drop_entered() {
+  entered.taken = false;
+  entered.listing.reset();
+}
+
 // Local time changes its offset only at quarter hours of UTC, so a quarter
 // hour's local fields, worked out once, give every second in it. A small
 // table of them spares a time zone conversion per entry.
@@ -644,8 +649,7 @@ std::shared_ptr<const Listing> read_directory_at(int parent_fd,
 
 int take_entered_read_ahead(const Route& route, int parent_fd,
                             const char* name) {
-  entered.taken = false;
-  entered.listing.reset();
+  drop_entered();
   // Only into a walk under way: the searches start the reading ahead.
   if (!read_ahead_running()) return -1;
   int fd = -1;
@@ -668,8 +672,7 @@ int take_entered_read_ahead(const Route& route, int parent_fd,
 
 void forget_listing(const std::string& host_path) {
   if (entered.listing && entered.listing->host_path == host_path) {
-    entered.taken = false;
-    entered.listing.reset();
+    drop_entered();
   }
   forget_read_ahead(host_path);
   for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -681,8 +684,7 @@ void forget_listing(const std::string& host_path) {
 }
 
 void forget_all_listings() {
-  entered.taken = false;
-  entered.listing.reset();
+  drop_entered();
   forget_all_read_ahead();
   cache.clear();
 }
