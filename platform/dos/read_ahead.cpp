@@ -255,14 +255,18 @@ void advance(Pool& p, std::map<Route, Cursor>::iterator it,
   p.queue.insert(std::move(node));
 }
 
+// The listings that may be held now: more while the spares read.
+std::size_t listing_room(const Pool& p) {
+  return p.spares_read ? kReadAheadListingsCold : kReadAheadListings;
+}
+
 // Whether a worker may read the job at `next` now: while the held listings
 // are within their bounds, and beyond them the one the walk needs first
 // (whatever its size). Nothing read is dropped for room: the walk frees
 // room as it takes what it needs, in its order, and a directory found late
 // is still read long before the walk gets to it.
 bool may_start(const Pool& p, const Route& next) {
-  if (p.held.size() < kReadAheadListings &&
-      p.ready_entries < kReadAheadEntries) {
+  if (p.held.size() < listing_room(p) && p.ready_entries < kReadAheadEntries) {
     return true;
   }
   return p.held.empty() || next < p.held.begin()->first;
@@ -270,8 +274,7 @@ bool may_start(const Pool& p, const Route& next) {
 
 // Whether a large directory may be read early: only within the bounds.
 bool early_room(const Pool& p) {
-  return p.held.size() < kReadAheadListings &&
-         p.ready_entries < kReadAheadEntries;
+  return p.held.size() < listing_room(p) && p.ready_entries < kReadAheadEntries;
 }
 
 // Whether a worker could take the next job now.
@@ -516,13 +519,15 @@ unsigned usable_cores() {
 
 int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
-  // Four whatever the processors, but with one there is nothing to
-  // overlap. One worker alone gains nothing: the walk arrives at each
-  // directory while it is still being read. On two processors four
-  // workers still gain (the walk and the readings overlap, and several
-  // directories are in the kernel at once), as long as none spins for the
-  // lock; more than four contend for the kernel's directory locks.
-  return usable_cores() < 2 ? 0 : 4;
+  // One fewer than the processors, at most four: the walk keeps one busy.
+  // On two processors one worker (with its spares, which join when the
+  // walk keeps waiting for it) took two thirds of find's time on /usr,
+  // where four, time-sharing the two with the walk, took four fifths: the
+  // more threads there are than processors, the more each switch between
+  // them costs. More than four contend for the kernel's directory locks;
+  // with one processor there is nothing to overlap.
+  const unsigned cores = usable_cores();
+  return cores < 2 ? 0 : int(std::min(cores - 1, 4u));
 }
 
 // The spare workers beside `count`: cold, sixteen readers in all were
@@ -677,7 +682,11 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   const bool was_bound = p.spares_read;
   if (p.behind_score > 128) p.spares_read = true;
   if (p.behind_score < 16) p.spares_read = false;
-  if (!was_bound && p.spares_read && p.spares_asleep > 0) p.spare.notify_all();
+  if (!was_bound && p.spares_read) {
+    if (p.spares_asleep > 0) p.spare.notify_all();
+    // There is more room now.
+    if (p.waiting_for_room > 0) p.work.notify_all();
+  }
   if (it == p.held.end()) {
     p.early.erase(route);
     return nullptr;
@@ -700,7 +709,7 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   // Workers waiting for room are woken once there is room for a few: a
   // wake-up costs the walk more than the reading of a small directory.
   bool room = p.waiting_for_room > 0 &&
-              p.held.size() + kRoomBatch <= kReadAheadListings &&
+              p.held.size() + kRoomBatch <= listing_room(p) &&
               p.ready_entries <= kReadAheadEntries / 4 * 3;
   lock.unlock();
   if (room) p.work.notify_all();

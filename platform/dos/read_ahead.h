@@ -30,6 +30,11 @@ namespace w16::dosfs {
 // are in.
 constexpr std::size_t kReadAheadListings = 512;
 constexpr std::size_t kReadAheadEntries = 65536;
+// The listings held while the walk keeps waiting for the readings (a cold
+// cache): the readers that had filled the smaller room sat idle while the
+// walk waited for one slow directory, where they could have read on. The
+// entries stay bounded as above.
+constexpr std::size_t kReadAheadListingsCold = 4096;
 
 // The walk is about to search the directory at `route`: the listing read
 // ahead for it, removed from the held ones, or nullptr when there is none
@@ -52,9 +57,9 @@ void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
 // Whether listings are read ahead at all (starting the workers if need
-// be). The workers: four of them, none on one processor, unless
-// set_read_ahead_workers names their number (main.cpp does, from
-// W16_READ_AHEAD; 0: no reading ahead). Spare workers (three times as
+// be). The workers: one fewer than the processors, at most four (none on
+// one processor), unless set_read_ahead_workers names their number
+// (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead). Spare workers (three times as
 // many again where there are processors for them, as many again at least)
 // read too while the walk keeps waiting for the readings (a cold cache),
 // and sleep while it does not.
