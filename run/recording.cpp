@@ -4,8 +4,10 @@
 // counts the file, records its name and offers it to the archive steps.
 #include "run/recording.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 
 #include "catalog/archive_kinds.h"
 #include "catalog/name_list.h"
@@ -24,11 +26,23 @@ namespace {
 // "(Dir)", a path of at most 262 characters, a backslash, "\n", terminator.
 constexpr std::size_t kLineSize = 5 + 262 + 2 + 1;
 
+// Joins `parts` into `out` (`size` bytes, terminator included), cut to
+// fit as snprintf cuts: a walk makes such a text for every directory.
+void join_cut(char* out, std::size_t size,
+              std::initializer_list<std::string_view> parts) {
+  std::size_t used = 0;
+  for (std::string_view part : parts) {
+    const std::size_t n = std::min(part.size(), size - 1 - used);
+    std::memcpy(out + used, part.data(), n);
+    used += n;
+  }
+  out[used] = 0;
+}
+
 // The path is kept even while the fields are not written, so that the
 // refresh after a restore shows the directory the walk is in.
 void show_directory(const char* path) {
-  std::snprintf(build_progress.dir_text, sizeof build_progress.dir_text, "%s",
-                path);
+  join_cut(build_progress.dir_text, sizeof build_progress.dir_text, {path});
   if (build_progress.display_suspended != 0) return;
   HWND dialog = build_progress.progress_dialog;
   SetDlgItemText(dialog, ID_DIR_FIELD, path);
@@ -58,7 +72,7 @@ void list_archive(const find_record* entry, const char* record) {
   if (!listing.listed) return;
   // Kept while the fields are not written too: the refresh after a
   // restore shows it.
-  std::snprintf(progress.text, sizeof progress.text, "%s", entry->name);
+  join_cut(progress.text, sizeof progress.text, {entry->name});
   if (build_progress.display_suspended == 0) {
     SetDlgItemText(build_progress.progress_dialog, kind.name_field,
                    entry->name);
@@ -80,8 +94,8 @@ INT16 on_directory(INT16 code, const char* path) {
   char line[kLineSize];
   std::size_t length = std::strlen(path);
   bool ends_in_backslash = length > 0 && path[length - 1] == '\\';
-  std::snprintf(line, sizeof line, "(Dir)%s%s", path,
-                ends_in_backslash ? "\n" : "\\\n");
+  join_cut(line, sizeof line,
+           {"(Dir)", {path, length}, ends_in_backslash ? "\n" : "\\\n"});
   if (dos::fputs(line, catalog_stream) < 0) {
     run_dialog(app_instance, "ERROR_BOX", build_progress.progress_dialog,
                ERRORBOXDLG, DIR_LINE_FAILED_TEXT);

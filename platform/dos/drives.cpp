@@ -454,16 +454,24 @@ int setdisk(int drive) {
 char* getcwd(char* buffer, int length) {
   using namespace w16::dosfs;
   if (buffer == nullptr || length <= 0) return nullptr;
-  std::string path;
-  path += char('A' + current_drive - 1);
-  path += ":\\";
+  // Built in place; the buffer is left as it was when the path does not
+  // fit.
   const auto& cwd = drives[current_drive].cwd;
+  std::size_t size = 3;
   for (std::size_t i = 0; i < cwd.size(); ++i) {
-    if (i > 0) path += '\\';
-    path += cwd[i].alias;
+    size += (i > 0 ? 1 : 0) + cwd[i].alias.size();
   }
-  if (path.size() + 1 > std::size_t(length)) return nullptr;
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  if (size + 1 > std::size_t(length)) return nullptr;
+  char* out = buffer;
+  *out++ = char('A' + current_drive - 1);
+  *out++ = ':';
+  *out++ = '\\';
+  for (std::size_t i = 0; i < cwd.size(); ++i) {
+    if (i > 0) *out++ = '\\';
+    std::memcpy(out, cwd[i].alias.data(), cwd[i].alias.size());
+    out += cwd[i].alias.size();
+  }
+  *out = 0;
   return buffer;
 }
 

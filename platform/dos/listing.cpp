@@ -567,10 +567,9 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
     const Listing& l = **it;
     if (l.host_path != host_path) continue;
     if (still_current(l, st)) {
-      auto hit = *it;
-      cache.erase(it);
-      cache.push_front(hit);
-      return hit;
+      // To the front, moved rather than copied.
+      std::rotate(cache.begin(), it, std::next(it));
+      return cache.front();
     }
     cache.erase(it);
     break;

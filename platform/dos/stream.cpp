@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,19 @@ bool flush(dos::FILE* f) {
 bool put(dos::FILE* f, char c) {
   f->buffer[f->used++] = c;
   if (f->used == f->capacity) return flush(f);
+  return true;
+}
+
+// Puts `n` bytes, as put does each of them.
+bool put_run(dos::FILE* f, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    const std::size_t room = std::min(n, f->capacity - f->used);
+    std::memcpy(f->buffer + f->used, bytes, room);
+    f->used += room;
+    bytes += room;
+    n -= room;
+    if (f->used == f->capacity && !flush(f)) return false;
+  }
   return true;
 }
 
@@ -158,16 +172,23 @@ int setvbuf(FILE* stream, char* buffer, int mode, std::size_t size) {
 
 int fputs(const char* text, FILE* stream) {
   using w16::dosfs::put;
+  using w16::dosfs::put_run;
   if (stream == nullptr || text == nullptr || stream->failed) return EOF;
   bool ok = true;
-  for (const char* p = text; *p != 0 && ok; ++p) {
-    if (*p == '\n')
+  bool newline = false;
+  // Each run of bytes up to a line's end is copied whole, as much of it
+  // as the buffer holds at a time; every "\n" becomes CR LF.
+  for (const char* p = text; *p != 0 && ok;) {
+    const std::size_t run = std::strcspn(p, "\n");
+    ok = put_run(stream, p, run);
+    p += run;
+    if (*p == '\n' && ok) {
+      newline = true;
       ok = put(stream, '\r') && put(stream, '\n');
-    else
-      ok = put(stream, *p);
+      ++p;
+    }
   }
-  if (ok && stream->line_buffered && stream->used > 0 &&
-      std::strchr(text, '\n') != nullptr) {
+  if (ok && stream->line_buffered && stream->used > 0 && newline) {
     ok = w16::dosfs::flush(stream);
   }
   return ok ? 0 : EOF;

@@ -393,14 +393,18 @@ void SetDlgItemText(HWND dialog, int id, const char* text) {
 }
 
 void SetDlgItemInt(HWND dialog, int id, DWORD value, BOOL is_signed) {
+  // In decimal, written from the end (a walk sets its counts often).
   char text[16];
-  if (is_signed) {
-    std::snprintf(text, sizeof text, "%ld",
-                  static_cast<long>(static_cast<std::int32_t>(value)));
-  } else {
-    std::snprintf(text, sizeof text, "%lu", static_cast<unsigned long>(value));
-  }
-  SetDlgItemText(dialog, id, text);
+  char* p = text + sizeof text;
+  *--p = 0;
+  const bool negative = is_signed && static_cast<std::int32_t>(value) < 0;
+  std::uint32_t n = negative ? 0u - value : value;
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (negative) *--p = '-';
+  SetDlgItemText(dialog, id, p);
 }
 
 int GetDlgItemText(HWND dialog, int id, char* buffer, int size) {

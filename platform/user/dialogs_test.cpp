@@ -434,7 +434,10 @@ TEST_F(DialogsTest, ControlTextAndNumbers) {
   const Case cases[] = {{0, FALSE, "0"},
                         {70000, FALSE, "70000"},
                         {0xFFFFFFFF, FALSE, "4294967295"},
-                        {0xFFFFFFFF, TRUE, "-1"}};
+                        {0xFFFFFFFF, TRUE, "-1"},
+                        {0x80000000, TRUE, "-2147483648"},
+                        {0x80000000, FALSE, "2147483648"},
+                        {1234567, TRUE, "1234567"}};
   for (const Case& c : cases) {
     SetDlgItemInt(d, kText, c.value, c.is_signed);
     EXPECT_EQ(w16::window_text(GetDlgItem(d, kText)), c.text);
