@@ -33,8 +33,11 @@ constexpr std::size_t kReadAheadEntries = 65536;
 // The listings held while the walk keeps waiting for the readings (a cold
 // cache): the readers that had filled the smaller room sat idle while the
 // walk waited for one slow directory, where they could have read on. The
-// entries stay bounded as above.
-constexpr std::size_t kReadAheadListingsCold = 4096;
+// entries stay bounded as above. Four times as many outgrew the
+// directories the pool may keep open: listings read through none of them
+// queued no subdirectories, and the walk, reading those itself, kept
+// waiting even on a warm cache.
+constexpr std::size_t kReadAheadListingsCold = 1024;
 
 // The walk is about to search the directory at `route`: the listing read
 // ahead for it, removed from the held ones, or nullptr when there is none
