@@ -65,7 +65,7 @@ r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 pause = 2.5
 def fig(n, less=0.0):
     x = r[n]
-    return x["median"] - less, x["stddev"]
+    return x["median"] - less, x["stddev"] or 0.0
 f = fig("floor"); d = fig("find"); p = fig("program", pause); o = fig("program, read-ahead off", pause)
 print("| %s | %.2f s | %.2f s | %.2f s (%.2fx) | %.2f s (%.2fx) |" % (
     sys.argv[2], f[0], d[0], p[0], p[0] / d[0], o[0], o[0] / d[0]))

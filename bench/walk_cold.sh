@@ -127,7 +127,7 @@ import json, sys
 for x in json.load(open(sys.argv[1]))["results"]:
     less = 2.5 if x["command"].startswith("program") else 0.0
     print("  %-22s median %.2f s (sd %.3f, min %.2f, max %.2f)%s" % (
-        x["command"], x["median"] - less, x["stddev"], x["min"] - less,
+        x["command"], x["median"] - less, x["stddev"] or 0.0, x["min"] - less,
         x["max"] - less, " less 2.5 s" if less else ""))
 PY
 done

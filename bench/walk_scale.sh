@@ -41,7 +41,7 @@ for k, x in r.items():
         continue
     less = 2.5 if k.startswith("program") else 0.0
     v = x["median"] - less
-    out.append("%s %.2f s (%.2fx, sd %.3f)" % (k, v, v / f, x["stddev"]))
+    out.append("%s %.2f s (%.2fx, sd %.3f)" % (k, v, v / f, x["stddev"] or 0.0))
 print(" | ".join(out))
 PY
 }
