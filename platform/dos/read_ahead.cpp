@@ -260,27 +260,26 @@ std::size_t listing_room(const Pool& p) {
   return p.spares_read ? kReadAheadListingsCold : kReadAheadListings;
 }
 
+// Whether the held listings are within their bounds; a large directory
+// found early is read only then.
+bool within_room(const Pool& p) {
+  return p.held.size() < listing_room(p) && p.ready_entries < kReadAheadEntries;
+}
+
 // Whether a worker may read the job at `next` now: while the held listings
 // are within their bounds, and beyond them the one the walk needs first
 // (whatever its size). Nothing read is dropped for room: the walk frees
 // room as it takes what it needs, in its order, and a directory found late
 // is still read long before the walk gets to it.
 bool may_start(const Pool& p, const Route& next) {
-  if (p.held.size() < listing_room(p) && p.ready_entries < kReadAheadEntries) {
-    return true;
-  }
+  if (within_room(p)) return true;
   return p.held.empty() || next < p.held.begin()->first;
-}
-
-// Whether a large directory may be read early: only within the bounds.
-bool early_room(const Pool& p) {
-  return p.held.size() < listing_room(p) && p.ready_entries < kReadAheadEntries;
 }
 
 // Whether a worker could take the next job now.
 bool can_start(Pool& p) {
   if (p.pausing) return false;
-  if (!p.early.empty() && early_room(p)) return true;
+  if (!p.early.empty() && within_room(p)) return true;
   return !p.queue.empty() && may_start(p, p.queue.begin()->first);
 }
 
@@ -374,7 +373,7 @@ bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
       continue;
     }
     if (help_shared(p, lock)) continue;
-    bool early = !p.pausing && !p.early.empty() && early_room(p);
+    bool early = !p.pausing && !p.early.empty() && within_room(p);
     if (!early && (p.queue.empty() || p.pausing)) {
       ++p.idle;
       p.work.wait(lock);
@@ -521,11 +520,11 @@ int worker_count(const Pool& p) {
   if (p.wanted >= 0) return p.wanted;
   // One fewer than the processors, at most four: the walk keeps one busy.
   // On two processors one worker (with its spares, which join when the
-  // walk keeps waiting for it) took two thirds of find's time on /usr,
-  // where four, time-sharing the two with the walk, took four fifths: the
-  // more threads there are than processors, the more each switch between
-  // them costs. More than four contend for the kernel's directory locks;
-  // with one processor there is nothing to overlap.
+  // walk keeps waiting for it) was as fast as four on /usr, mostly faster,
+  // and used a tenth less processor time: four, time-sharing the two with
+  // the walk, pay for every switch between them. More than four contend
+  // for the kernel's directory locks; with one processor there is nothing
+  // to overlap.
   const unsigned cores = usable_cores();
   return cores < 2 ? 0 : int(std::min(cores - 1, 4u));
 }

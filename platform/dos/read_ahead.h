@@ -62,10 +62,10 @@ void read_ahead_below(const Route& route,
 // Whether listings are read ahead at all (starting the workers if need
 // be). The workers: one fewer than the processors, at most four (none on
 // one processor), unless set_read_ahead_workers names their number
-// (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead). Spare workers (three times as
-// many again where there are processors for them, as many again at least)
-// read too while the walk keeps waiting for the readings (a cold cache),
-// and sleep while it does not.
+// (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead). Spare
+// workers (three times as many again where there are processors for them,
+// as many again at least) read too while the walk keeps waiting for the
+// readings (a cold cache), and sleep while it does not.
 bool read_ahead_on();
 // Whether the workers are up (started by a search, never by this call).
 bool read_ahead_running();

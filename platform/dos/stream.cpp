@@ -57,15 +57,8 @@ bool flush(dos::FILE* f) {
   return !f->failed;
 }
 
-// Puts one byte; a buffer that becomes full is written at once, so that
+// Puts `n` bytes; a buffer that becomes full is written at once, so that
 // the write that fills it learns whether the block reached the file.
-bool put(dos::FILE* f, char c) {
-  f->buffer[f->used++] = c;
-  if (f->used == f->capacity) return flush(f);
-  return true;
-}
-
-// Puts `n` bytes, as put does each of them.
 bool put_run(dos::FILE* f, const char* bytes, std::size_t n) {
   while (n > 0) {
     const std::size_t room = std::min(n, f->capacity - f->used);
@@ -171,7 +164,6 @@ int setvbuf(FILE* stream, char* buffer, int mode, std::size_t size) {
 }
 
 int fputs(const char* text, FILE* stream) {
-  using w16::dosfs::put;
   using w16::dosfs::put_run;
   if (stream == nullptr || text == nullptr || stream->failed) return EOF;
   bool ok = true;
@@ -184,7 +176,7 @@ int fputs(const char* text, FILE* stream) {
     p += run;
     if (*p == '\n' && ok) {
       newline = true;
-      ok = put(stream, '\r') && put(stream, '\n');
+      ok = put_run(stream, "\r\n", 2);
       ++p;
     }
   }
