@@ -14,10 +14,10 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "platform/dos/claim.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/setup.h"
+#include "platform/host/held_file.h"
 #include "platform/host/printable.h"
 
 namespace w16::dosfs {
@@ -379,7 +379,7 @@ namespace w16 {
 void reset_drives() {
   close_all_streams();
   dosfs::forget_handles();
-  dosfs::forget_claims();
+  release_all_held();
   dosfs::forget_searches();
   dosfs::forget_all_listings();
   dosfs::stop_read_ahead();

@@ -11,8 +11,8 @@
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
-#include "platform/dos/claim.h"
 #include "platform/dos/target.h"
+#include "platform/host/held_file.h"
 
 namespace w16::dosfs {
 namespace {
@@ -36,25 +36,6 @@ Handle* handle_of(int handle) {
     return nullptr;
   }
   return &handles[i];
-}
-
-// Renames `from` to the new name `to`, never over a host entry of that name:
-// the host may hold one that is not listed (a FIFO, a link to a directory).
-// Where the file system cannot refuse a replacement itself, the name is
-// looked at first.
-int rename_to_new(int from_dir, const std::string& from, int to_dir,
-                  const std::string& to) {
-  int rc =
-      ::renameat2(from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    struct stat st;
-    if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT) {
-      return -1;
-    }
-    rc = ::renameat(from_dir, from.c_str(), to_dir, to.c_str());
-  }
-  return rc;
 }
 
 }  // namespace
@@ -192,12 +173,12 @@ int unlink(const char* path) {
   // A file this process wrote is deleted only while the name is still
   // its file: what another writer has put there since stays.
   const std::string key = claim_key(t);
-  if (has_claim(key) && !claim_still_named(key, dir.get(), t.name)) {
-    release_claim(key);
+  if (w16::is_held(key) && !w16::held_still_named(key, dir.get(), t.name)) {
+    w16::release_held(key);
     return -1;
   }
   int rc = ::unlinkat(dir.get(), t.name.c_str(), 0);
-  release_claim(key);
+  w16::release_held(key);
   forget_listing(t.dir_key);
   return rc == 0 ? 0 : -1;
 }
@@ -213,7 +194,7 @@ int rename(const char* from, const char* to) {
   if (!from_dir || !from_dir.own()) return -1;
   DirFd to_dir = open_dir(b.dir);
   if (!to_dir) return -1;
-  int rc = rename_to_new(from_dir.get(), a.name, to_dir.get(), b.name);
+  int rc = w16::rename_to_new(from_dir.get(), a.name, to_dir.get(), b.name);
   forget_listing(a.dir_key);
   forget_listing(b.dir_key);
   return rc == 0 ? 0 : -1;
@@ -235,18 +216,13 @@ int replace_file(const char* from, const char* to) {
   // a file this process wrote is installed only while the name is still
   // its file, and flushed through its own descriptor.
   const std::string key = claim_key(a);
+  int fd = -1;
   struct stat st;
-  if (has_claim(key)) {
-    if (!claim_still_named(key, from_dir.get(), a.name) ||
-        ::fsync(claim_fd(key)) != 0) {
-      return -1;
-    }
+  if (w16::is_held(key)) {
+    if (!w16::held_still_named(key, from_dir.get(), a.name)) return -1;
   } else {
-    int fd = open_regular(from_dir.get(), a.name, O_RDONLY | O_NOFOLLOW, &st);
+    fd = open_regular(from_dir.get(), a.name, O_RDONLY | O_NOFOLLOW, &st);
     if (fd < 0) return -1;
-    int synced = ::fsync(fd);
-    ::close(fd);
-    if (synced != 0) return -1;
   }
   if (b.exists) {
     // Only a regular file, or a link, is replaced; a link goes itself and
@@ -254,21 +230,20 @@ int replace_file(const char* from, const char* to) {
     if (::fstatat(to_dir.get(), b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
             0 ||
         !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+      if (fd >= 0) ::close(fd);
       return -1;
     }
   }
-  int rc = b.exists
-               ? ::renameat(from_dir.get(), a.name.c_str(), to_dir.get(),
-                            b.name.c_str())
-               : rename_to_new(from_dir.get(), a.name, to_dir.get(), b.name);
+  // One directory is one descriptor, so that it is flushed once.
+  const bool one_dir = a.dir_key == b.dir_key;
+  int rc = w16::install_held(fd >= 0 ? fd : w16::held_fd(key), from_dir.get(),
+                             a.name, one_dir ? from_dir.get() : to_dir.get(),
+                             b.name, b.exists);
+  if (fd >= 0) ::close(fd);
   forget_listing(a.dir_key);
   forget_listing(b.dir_key);
   if (rc != 0) return -1;
-  release_claim(key);
-  // The new name is in place; only a failed flush of the directory is left
-  // to report, and the target already holds the new file whatever it says.
-  ::fsync(to_dir.get());
-  if (a.dir_key != b.dir_key) ::fsync(from_dir.get());
+  w16::release_held(key);
   return 0;
 }
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos/claim.h"
 #include "platform/dos/setup.h"
 #include "platform/dos/target.h"
+#include "platform/host/held_file.h"
 #include "platform/host/write_budget.h"
 
 namespace dos {
@@ -111,22 +111,22 @@ FILE* fopen(const char* path, const char* mode) {
   DirFd dir = open_dir(t.dir);
   if (!dir) return nullptr;
   // The file is made new and held under its lock until it is installed or
-  // deleted (claim.h): whatever stood at the name (a dead run's leftover,
+  // deleted (host/held_file.h): whatever stood at the name (a dead run's leftover,
   // a hard link, another user's file) is never written through, and a
   // name that another live writer holds makes the open fail. A link is
   // never written through, whatever it points to.
   const std::string key = claim_key(t);
-  if (claim_still_named(key, dir.get(), t.name)) {
+  if (w16::held_still_named(key, dir.get(), t.name)) {
     // This process's own earlier file of the name, which a stream may
     // still hold: it gives way to the new one.
     ::unlinkat(dir.get(), t.name.c_str(), 0);
   }
-  release_claim(key);
+  w16::release_held(key);
   struct stat st;
-  int fd = create_claimed(dir.get(), t.name, &st);
+  int fd = w16::create_held(dir.get(), t.name, 0666, &st, open_at);
   forget_listing(t.dir_key);
   if (fd < 0) return nullptr;
-  if (!keep_claim(key, fd, st)) {
+  if (!w16::keep_held(key, fd, st)) {
     ::unlinkat(dir.get(), t.name.c_str(), 0);
     ::close(fd);
     return nullptr;

@@ -19,7 +19,8 @@ struct Target {
   std::uint8_t attrib = 0;
 };
 
-// The key under which a file this process writes is claimed (claim.h).
+// The key under which a file this process writes is held
+// (platform/host/held_file.h).
 inline std::string claim_key(const Target& t) {
   return t.dir_key + '/' + t.name;
 }

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host/held_file.h"
 #include "platform/host/printable.h"
 #include "platform/host/write_budget.h"
 
@@ -74,35 +74,23 @@ std::atomic<unsigned> temp_counter{0};
 // and reading and editing one costs twice its size.
 constexpr off_t kLargestProfile = 32 << 20;
 
-bool same_file(const std::string& path, const struct stat& st) {
-  struct stat now;
-  return lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev &&
-         now.st_ino == st.st_ino;
-}
-
 // The new files that saves of `base` write beside it are named
-// ".BASE.new-PID-N" and held under an flock while they are written. One
-// that nobody holds is left over from a save that was killed: it goes. A
-// save that finds its own new file gone (taken for a leftover in the
-// moment before its lock) makes another.
-void remove_leftovers(const std::string& dir, const std::string& base) {
+// ".BASE.new-PID-N" and held under their lock while they are written
+// (host/held_file.h). One that nobody holds is left over from a save that
+// was killed: it goes.
+void remove_leftovers(int dir_fd, const std::string& base) {
   const std::string prefix = "." + base + ".new-";
-  DIR* listing = opendir(dir.c_str());
-  if (!listing) return;
+  int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* listing = fdopendir(list_fd);
+  if (!listing) {
+    close(list_fd);
+    return;
+  }
   while (dirent* entry = readdir(listing)) {
-    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) {
-      continue;
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) {
+      w16::remove_leftover(dir_fd, entry->d_name);
     }
-    const std::string path = dir + "/" + entry->d_name;
-    int fd = open(path.c_str(),
-                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(path, st)) {
-      unlink(path.c_str());
-    }
-    close(fd);
   }
   closedir(listing);
 }
@@ -175,32 +163,34 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   const std::size_t slash = target.rfind('/');
   const std::string base =
       slash == std::string::npos ? target : target.substr(slash + 1);
-  remove_leftovers(dir, base);
+  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) {
+    *error = reason(dir, errno);
+    return false;
+  }
+  remove_leftovers(dir_fd, base);
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + "/." + base + ".new-" + std::to_string(getpid()) + "-" +
+    temp = "." + base + ".new-" + std::to_string(getpid()) + "-" +
            std::to_string(temp_counter++);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-              exists ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) break;
     struct stat st;
-    if (fd >= 0 && (flock(fd, LOCK_EX) != 0 || fstat(fd, &st) != 0 ||
-                    !same_file(temp, st))) {
-      close(fd);  // taken for a leftover before it was locked
-      fd = -1;
-      errno = EEXIST;
-    }
+    fd = w16::create_held(dir_fd, temp, exists ? 0600 : 0666, &st);
+    // A name that is taken (held, or something of another kind) makes
+    // the next one be tried.
+    if (fd < 0 && errno != EBUSY && errno != EACCES && errno != ELOOP) break;
   }
   if (fd < 0) {
-    *error = reason(temp, errno);
+    *error = reason(dir + "/" + temp, errno);
+    close(dir_fd);
     return false;
   }
 
   auto fail = [&](int err) {
     *error = reason(target, err);
     close(fd);
-    unlink(temp.c_str());
+    unlinkat(dir_fd, temp.c_str(), 0);
+    close(dir_fd);
     return false;
   };
   if (exists) {
@@ -214,16 +204,11 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   // writes, this one included.
   if (w16::take_write_budget(bytes.size()) < bytes.size()) return fail(ENOSPC);
   if (!write_all(fd, bytes)) return fail(errno);
-  if (fsync(fd) != 0) return fail(errno);
-  // Renamed while still locked, so that no other save takes it for a
-  // leftover; its bytes are on the disk already.
-  if (rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
-  close(fd);
-  int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    fsync(dir_fd);
-    close(dir_fd);
+  if (w16::install_held(fd, dir_fd, temp, dir_fd, base, true) != 0) {
+    return fail(errno);
   }
+  close(fd);
+  close(dir_fd);
   return true;
 }
 
