@@ -21,7 +21,7 @@
 #include "catalog/name_record.h"
 #include "catalog/zip_scan.h"
 #include "platform/dos.h"
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/dos.h"
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
 
 namespace {
 

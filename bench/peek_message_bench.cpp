@@ -2,8 +2,8 @@
 // cost of an empty look at the queue, the input and the timers.
 #include <benchmark/benchmark.h>
 
+#include "platform/resource.h"
 #include "platform/user/user.h"
-#include "resources/resources.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/display/tty/tty_screen.h"
-#include "resources/resources.h"
+#include "platform/resource.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
 #include "platform/user/user.h"
 #include "run/drive_loop.h"
 #include "run/run_options.h"

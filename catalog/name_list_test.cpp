@@ -10,7 +10,7 @@
 
 #include "catalog/name_record.h"
 #include "platform/dos.h"
-#include "platform/dos/setup.h"
+#include "platform/host/write_budget.h"
 #include "testing/run_fixture.h"
 
 namespace {

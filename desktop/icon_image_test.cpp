@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/resources.h"
+#include "platform/resource.h"
 
 namespace {
 

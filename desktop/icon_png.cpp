@@ -14,7 +14,7 @@
 #include <string>
 
 #include "desktop/icon_image.h"
-#include "resources/resources.h"
+#include "platform/resource.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

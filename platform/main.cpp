@@ -37,13 +37,15 @@
 #include <vector>
 
 #include "platform/display/backends.h"
+#include "platform/dos/drives.h"
 #include "platform/dos/read_ahead.h"
-#include "platform/dos/setup.h"
+#include "platform/dos/stream.h"
 #include "platform/host/printable.h"
 #include "platform/host/write_budget.h"
-#include "platform/kernel/kernel.h"
+#include "platform/kernel/instance.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/profile_store.h"
+#include "platform/kernel/windows_dir.h"
 #include "platform/resource.h"
 #include "platform/user/user.h"
 

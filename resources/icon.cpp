@@ -1,8 +1,9 @@
-// The icon "ICON2": a hard drive under a magnifier, 32x32 in 16 colours.
+// icon.cpp: the icon "ICON2": a hard drive under a magnifier, 32x32 in 16
+// colours.
+#include "resources/icon.h"
+
 #include <array>
 #include <cstdint>
-
-#include "platform/resource.h"
 
 namespace {
 
@@ -52,5 +53,4 @@ constexpr std::array<std::uint8_t, 32 * 32> kMask = decode_mask();
 
 }  // namespace
 
-extern const w16::IconResource icon2 = {"ICON2", 32, 32, kPixels.data(),
-                                        kMask.data()};
+const w16::IconResource icon2 = {"ICON2", 32, 32, kPixels.data(), kMask.data()};

@@ -1,5 +1,7 @@
 // templates.cpp: the four dialog templates, as a resource compiler would
-// leave them, and the controls of each that the 3-D look frames.
+// leave them, the controls of each that the 3-D look frames, and the
+// module's resource directory (module_resources, declared in
+// platform/resource.h) that lists them and the icon.
 #include "resources/templates.h"
 
 #include <cstddef>
@@ -8,7 +10,7 @@
 
 #include "platform/resource.h"
 #include "resources/control_ids.h"
-#include "resources/resources.h"
+#include "resources/icon.h"
 
 namespace {
 
@@ -197,12 +199,8 @@ constexpr DialogTemplate kBuild = {
 constexpr const DialogTemplate* kDialogs[] = {&kDrives, &kNotice, &kNoticeOk,
                                               &kBuild};
 
-}  // namespace
-
-extern const w16::IconResource icon2;
-
-namespace {
 constexpr const w16::IconResource* kIcons[] = {&icon2};
+
 }  // namespace
 
 extern const FramedControls drives_frames = {kDrivesFrames.ids,

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/resource.h"
-#include "resources/resources.h"
 
 namespace {
 

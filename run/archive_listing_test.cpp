@@ -12,7 +12,7 @@
 #include "catalog/archive_kinds.h"
 #include "dialogs/notices.h"
 #include "dialogs/run_dialog.h"
-#include "platform/dos/setup.h"
+#include "platform/host/write_budget.h"
 #include "platform/user/user.h"
 #include "resources/control_ids.h"
 #include "run/recording.h"

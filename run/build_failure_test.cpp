@@ -13,7 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
+#include "platform/host/write_budget.h"
 #include "platform/user/user.h"
 #include "resources/texts.h"
 #include "run/run_options.h"

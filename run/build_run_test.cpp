@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
 #include "platform/user/user.h"
 #include "resources/control_ids.h"
 #include "run/progress_dialog.h"

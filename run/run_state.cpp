@@ -9,7 +9,6 @@
 
 #include "run/run_options.h"
 
-BuildOptions build_options;
 BuildProgress build_progress;
 RunPhase run_phase = RunPhase::idle;
 dos::FILE* catalog_stream;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
 #include "run/run_state.h"
 #include "testing/program_run.h"
 

@@ -10,8 +10,9 @@
 
 #include "catalog/archive_kinds.h"
 #include "dialogs/run_dialog.h"
-#include "platform/dos/setup.h"
-#include "platform/kernel/kernel.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/stream.h"
+#include "platform/kernel/windows_dir.h"
 #include "platform/user/user.h"
 #include "resources/control_ids.h"
 #include "resources/messages.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalog/archive_kinds.h"
-#include "platform/kernel/kernel.h"
+#include "platform/kernel/windows_dir.h"
 #include "testing/program_run.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/resource.h"
-#include "resources/resources.h"
 
 namespace w16 {
 

@@ -7,11 +7,12 @@
 #include <filesystem>
 
 #include "dialogs/run_dialog.h"
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/stream.h"
+#include "platform/host/write_budget.h"
 #include "platform/resource.h"
 #include "platform/user/user.h"
 #include "resources/messages.h"
-#include "resources/resources.h"
 #include "run/progress_dialog.h"
 #include "run/recording.h"
 #include "run/run_options.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource.h"
 #include "platform/user/user.h"
-#include "resources/resources.h"
 #include "testing/three_d_record.h"
 #include "three_d/three_d.h"
 

@@ -1,4 +1,4 @@
-// The 3-D look as the headless display records it: where the frames go and
+// The 3-D look as the null display records it: where the frames go and
 // which edge is light.
 #include "three_d/three_d.h"
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/user/display.h"
-#include "platform/user/headless.h"
+#include "platform/user/null_display.h"
 #include "testing/user_fixture.h"
 
 namespace {
@@ -23,18 +23,18 @@ class ThreeDTest : public shell_test::UserFixture {
  protected:
   void SetUp() override {
     UserFixture::SetUp();
-    w16::headless_display().set_recording(true);
+    w16::null_display().set_recording(true);
   }
   void TearDown() override {
-    w16::headless_display().set_recording(false);
+    w16::null_display().set_recording(false);
     UserFixture::TearDown();
   }
   // The frames drawn since the last call, on `window`.
   std::vector<DrawRecord> frames(HWND window) {
     std::vector<DrawRecord> out;
-    for (const DrawRecord& r : w16::headless_display().records())
+    for (const DrawRecord& r : w16::null_display().records())
       if (r.op == DrawRecord::Op::Frame && r.window == window) out.push_back(r);
-    w16::headless_display().clear_records();
+    w16::null_display().clear_records();
     return out;
   }
   static int brightness(COLORREF c) {
@@ -78,9 +78,9 @@ TEST_F(ThreeDTest, ControlFrameSurroundsTheControlSunken) {
 TEST_F(ThreeDTest, DialogEntryRaisesTheClientEdgeAndDrawsNothingElse) {
   const HWND dialog = CreateDialog(7, "DIALOGDRIVES", 0, plain);
   ASSERT_NE(dialog, 0);
-  w16::headless_display().clear_records();
+  w16::null_display().clear_records();
   three_d_paint_dialog(dialog, 0);
-  const auto& records = w16::headless_display().records();
+  const auto& records = w16::null_display().records();
   ASSERT_EQ(records.size(), 1u);
   const DrawRecord& r = records[0];
   EXPECT_EQ(r.op, DrawRecord::Op::Frame);
@@ -98,7 +98,7 @@ TEST_F(ThreeDTest, MissingControlOrWindowDrawsNothing) {
   three_d_frame_control(dialog, 999, 1, 2);
   three_d_frame_control(0, 302, 1, 2);
   three_d_paint_dialog(0, 0);
-  EXPECT_TRUE(w16::headless_display().records().empty());
+  EXPECT_TRUE(w16::null_display().records().empty());
   // Every call is recorded all the same, with its arguments.
   EXPECT_EQ(calls_,
             (std::vector<three_d::Call>{
@@ -112,10 +112,10 @@ TEST_F(ThreeDTest, ControlColourGivesAPaintableBrushAndSetsTheColours) {
   const HBRUSH brush = three_d_control_colour(dialog, dc);
   ASSERT_NE(brush, 0);
   // Painting with it leaves a grey face.
-  w16::headless_display().clear_records();
+  w16::null_display().clear_records();
   RECT r{0, 0, 4, 4};
   EXPECT_NE(FillRect(dc, &r, brush), 0);
-  const auto& records = w16::headless_display().records();
+  const auto& records = w16::null_display().records();
   ASSERT_EQ(records.size(), 1u);
   const COLORREF face = records[0].colour;
   EXPECT_EQ(face & 0xFF, (face >> 8) & 0xFF);

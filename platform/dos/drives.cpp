@@ -15,16 +15,16 @@
 
 #include "platform/dos.h"
 #include "platform/dos/critical_error.h"
+#include "platform/dos/files.h"
 #include "platform/dos/read_ahead.h"
-#include "platform/dos/setup.h"
+#include "platform/dos/stream.h"
 #include "platform/host/held_file.h"
 #include "platform/host/printable.h"
 
 namespace w16::dosfs {
 
-// Defined with the other open-file tables; forgets searches and handles.
+// Defined with the searches' table in find.cpp; forgets every search.
 void forget_searches();
-void forget_handles();
 
 namespace {
 

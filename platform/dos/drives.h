@@ -83,3 +83,17 @@ bool resolve_dir(const char* path, DirRef* out);
 bool resolve_parent(const char* path, DirRef* dir, std::string* last);
 
 }  // namespace w16::dosfs
+
+namespace w16 {
+
+// The drive map's set-up, for platform/main.cpp and tests (the program
+// never includes this file).
+// Forgets every mapping, search and open file; the current drive becomes
+// C: (or the lowest mapped drive once one is mapped).
+void reset_drives();
+// Maps drive letter `letter` ('C'..'Z', either case) to the host directory.
+// Returns false and sets *error when the letter or the directory is not good.
+bool map_drive(char letter, const std::string& host_directory,
+               std::string* error);
+
+}  // namespace w16

@@ -1,5 +1,7 @@
 // files.cpp: binary files (open, lseek, read, close), unlink, rename and
 // replace_file.
+#include "platform/dos/files.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
-#include "platform/dos/target.h"
 #include "platform/host/held_file.h"
 
 namespace w16::dosfs {

@@ -1,5 +1,7 @@
 // stream.cpp: the text stream (fopen "w", setvbuf, fputs, fclose), its
 // write-failure hook and the flush of open streams at exit.
+#include "platform/dos/stream.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +13,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos/setup.h"
-#include "platform/dos/target.h"
+#include "platform/dos/files.h"
 #include "platform/host/held_file.h"
 #include "platform/host/write_budget.h"
 

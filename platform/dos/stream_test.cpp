@@ -1,5 +1,7 @@
 // Tests of the text stream: CR LF, full buffering, sticky errors, the
 // write-failure hook and a really full disk.
+#include "platform/dos/stream.h"
+
 #include <sys/mount.h>
 
 #include <cstdio>

@@ -14,7 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/dos/setup.h"
+#include "platform/dos/drives.h"
+#include "platform/host/write_budget.h"
 #include "testing/temp_tree.h"
 
 namespace w16::dosfs::testing {

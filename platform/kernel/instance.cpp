@@ -1,7 +1,9 @@
-// instance.cpp: the module's single-instance lock (kernel.h
+// instance.cpp: the module's single-instance lock (instance.h
 // take_instance_lock). The lock is an exclusive flock on
 // PLATFORM_DIR/MODULE.LCK held by an open descriptor until the process ends,
 // so the kernel drops it with the process and a crash leaves none behind.
+#include "platform/kernel/instance.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <string>
 
 #include "platform/host/printable.h"
-#include "platform/kernel/kernel.h"
 
 namespace w16 {
 

@@ -1,6 +1,8 @@
 // Tests of the single-instance lock: another process holding it shows a
 // previous instance; the lock goes with the process that held it; a lock
 // that cannot be had is a failure, never "no other copy".
+#include "platform/kernel/instance.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/kernel/kernel.h"
 #include "testing/temp_tree.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/kernel/kernel.h"
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/profile_text.h"
+#include "platform/kernel/windows_dir.h"
 #include "platform/win16.h"
 
 namespace w16 {

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/kernel/kernel.h"
+#include "platform/kernel/windows_dir.h"
 #include "platform/win16.h"
 #include "testing/temp_tree.h"
 

@@ -1,8 +1,8 @@
 // windows_dir.cpp: the Windows directory, where profile files named by a bare
 // name live (the platform directory unless --windows-dir names another).
-#include <string>
+#include "platform/kernel/windows_dir.h"
 
-#include "platform/kernel/kernel.h"
+#include <string>
 
 namespace w16 {
 namespace {

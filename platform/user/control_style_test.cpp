@@ -1,12 +1,12 @@
 // Tests of the one decoding of control styles, and of USER painting a
-// control as its style says (the headless display's record).
+// control as its style says (the null display's record).
 #include "platform/user/control_style.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/user/headless.h"
+#include "platform/user/null_display.h"
 #include "platform/user/user.h"
 
 namespace w16 {
@@ -64,15 +64,15 @@ TEST(ControlStyleTest, PaintedControlsCarryTheKindTheirStyleSays) {
   reset_user();
   set_display(nullptr);
   register_module_resources(&kResources);
-  headless_display().set_recording(true);
+  null_display().set_recording(true);
   const HWND window = CreateDialog(1, "STYLES", 0, plain);
   ASSERT_NE(window, 0);
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   std::vector<ControlKind> kinds;
-  for (const DrawRecord& r : headless_display().records())
+  for (const DrawRecord& r : null_display().records())
     if (r.op == DrawRecord::Op::PaintControl) kinds.push_back(r.kind);
-  headless_display().set_recording(false);
+  null_display().set_recording(false);
   reset_user();
   ASSERT_GE(kinds.size(), 5u);
   kinds.resize(5);  // the first paint

@@ -397,13 +397,13 @@ TEST_F(DialogsTest, MessageBoxDrawsTheIconItsStyleNamesLeftOfTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    w16::headless_display().clear_records();
+    w16::null_display().clear_records();
     // The wait lets the box be painted before the click ends it.
     script("wait 1\nclick 1\n");
     EXPECT_EQ(MessageBox(0, "Some text", "Caption", c.style), IDOK);
     std::vector<w16::DrawRecord> icons;
     RECT text{};
-    for (const w16::DrawRecord& r : w16::headless_display().records()) {
+    for (const w16::DrawRecord& r : w16::null_display().records()) {
       if (r.op != w16::DrawRecord::Op::PaintControl) continue;
       if (r.icon != w16::SystemIcon::None) icons.push_back(r);
       if (r.text == "Some text") text = r.rect;

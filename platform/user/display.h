@@ -1,9 +1,9 @@
 // display.h: the seam between USER and the screen. USER lays windows out,
-// paints them and takes hardware input through a Display; the headless
+// paints them and takes hardware input through a Display; the null
 // display (here) draws nothing and records, a terminal display draws cells.
 //
 // Coordinates. Everything USER hands a display or gets from it is in the
-// display's own units: headless, dialog units (layout is the identity);
+// display's own units: null display, dialog units (layout is the identity);
 // terminal, character cells. Screen coordinates have (0,0) at the top left
 // of the desktop; "client" coordinates are relative to a window's client
 // area (inside its frame and caption).

@@ -291,7 +291,7 @@ TEST_F(InputTest, DefaultPaintAsksEachControlsColourAndUsesTheBrush) {
   EXPECT_EQ(asked[2].second, CTLCOLOR_BTN);
   using Op = w16::DrawRecord::Op;
   std::vector<Op> ops;
-  for (const w16::DrawRecord& r : w16::headless_display().records()) {
+  for (const w16::DrawRecord& r : w16::null_display().records()) {
     // The first paint and what the posted WM_DRAW3D drew after it.
     if (ops.empty() || ops.back() != Op::EndPaint || r.op == Op::Frame) {
       ops.push_back(r.op);
@@ -313,7 +313,7 @@ TEST_F(InputTest, DefaultPaintAsksEachControlsColourAndUsesTheBrush) {
 }
 
 // A display that hands USER hardware input, for hit-testing.
-class FakeDisplay : public w16::HeadlessDisplay {
+class FakeDisplay : public w16::NullDisplay {
  public:
   std::vector<w16::InputEvent> events;
   bool read_input(w16::InputEvent* e) override {
@@ -445,14 +445,14 @@ TEST_F(InputTest, AClickedPushButtonTakesTheFocusAndTheDefaultBorder) {
 }
 
 TEST_F(InputTest, ADisabledDialogIsDrawnAsItWas) {
-  w16::headless_display().clear_records();
+  w16::null_display().clear_records();
   HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
   EnableWindow(main, FALSE);
   SetFocus(0);
   UpdateWindow(main);
   bool window_seen = false;
   int controls = 0;
-  for (const w16::DrawRecord& d : w16::headless_display().records()) {
+  for (const w16::DrawRecord& d : w16::null_display().records()) {
     if (d.op == w16::DrawRecord::Op::PaintControl) {
       EXPECT_TRUE(d.enabled) << d.text;
       ++controls;

@@ -26,7 +26,7 @@ const DialogTemplate* find_dialog_template(const char* name);
 
 // ---- Display and input (platform/user, platform/display) ---------------------
 // The display that USER draws on and takes hardware input from. nullptr
-// selects the headless display. Not owned.
+// selects the null display. Not owned.
 void set_display(Display* display);
 Display* display();
 // Scripted input: one event a line (click ID, key NAME, close TEMPLATE,

@@ -15,7 +15,7 @@
 #include "platform/resource.h"
 #include "platform/user/control_style.h"
 #include "platform/user/display.h"
-#include "platform/user/headless.h"
+#include "platform/user/null_display.h"
 #include "platform/user/script.h"
 #include "platform/win16.h"
 
@@ -82,7 +82,7 @@ struct State {
   HWND focus = 0;
 
   const ResourceDirectory* resources = nullptr;
-  Display* display = nullptr;  // nullptr: the headless display
+  Display* display = nullptr;  // nullptr: the null display
 
   std::uint64_t last_hw_poll_us = 0;  // coarse real clock
 

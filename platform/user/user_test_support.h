@@ -15,7 +15,7 @@
 
 #include "platform/resource.h"
 #include "platform/user/display.h"
-#include "platform/user/headless.h"
+#include "platform/user/null_display.h"
 #include "platform/user/user.h"
 
 namespace user_test {
@@ -149,13 +149,13 @@ inline void UserTest::SetUp() {
   w16::use_manual_clock(true);
   w16::set_stall_handler(
       [](const std::string& reason) { throw Stalled{reason}; });
-  w16::headless_display().set_recording(true);
+  w16::null_display().set_recording(true);
   seen().clear();
   handlers().clear();
 }
 
 inline void UserTest::TearDown() {
-  w16::headless_display().set_recording(false);
+  w16::null_display().set_recording(false);
   w16::reset_user();
   w16::set_stall_handler(nullptr);
   w16::use_manual_clock(false);

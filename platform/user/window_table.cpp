@@ -12,7 +12,7 @@ State& state() {
 
 Display& screen() {
   State& s = state();
-  return s.display ? *s.display : headless_display();
+  return s.display ? *s.display : null_display();
 }
 
 Window* get_any(HWND handle) {

@@ -415,7 +415,7 @@ void reset_user() {
   s.resources = resources;
   s.display = d;
   reset_window_log();
-  headless_display().clear_records();
+  null_display().clear_records();
   screen().windows_changed({});
   screen().focus_changed(0);
 }

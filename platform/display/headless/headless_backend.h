@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/user/headless.h"
+#include "platform/user/null_display.h"
 
 namespace w16 {
 
 // USER's null display, which also writes the texts of every message box
 // and of every notice (ERROR_BOX, ERROR_BOX_OK) to `out`, one line each
 // (`vururedu: TEXT`), when it is shown.
-class HeadlessBackend : public HeadlessDisplay {
+class HeadlessBackend : public NullDisplay {
  public:
   explicit HeadlessBackend(std::FILE* out) : out_(out) {}
   void window_shown(const std::string& template_name,

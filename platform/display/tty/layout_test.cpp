@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/display/tty/tty_window.h"
+#include "platform/resource.h"
 #include "platform/user/control_style.h"
-#include "resources/resources.h"
 #include "testing/program_templates.h"
 
 namespace w16 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource.h"
 #include "platform/user/control_style.h"
-#include "resources/resources.h"
 #include "testing/program_templates.h"
 
 namespace w16 {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "resources/resources.h"
+#include "platform/resource.h"
 #include "testing/program_templates.h"
 
 namespace w16 {

@@ -1,4 +1,4 @@
-// headless.h: USER's null display. Layout is the identity in dialog units,
+// null_display.h: USER's null display. Layout is the identity in dialog units,
 // nothing is drawn, and every paint and GDI call can be recorded for tests.
 // USER paints on it whenever no other display is set.
 #pragma once
@@ -10,7 +10,7 @@
 
 namespace w16 {
 
-// One recorded call of the headless display.
+// One recorded call of the null display.
 struct DrawRecord {
   enum class Op : std::uint8_t {
     BeginPaint,
@@ -35,9 +35,9 @@ struct DrawRecord {
   bool is_default = false;                     // PaintControl
 };
 
-// The headless display: layout is the identity in dialog units, nothing is
+// The null display: layout is the identity in dialog units, nothing is
 // drawn, and every paint and GDI call is appended to records() for tests.
-class HeadlessDisplay : public Display {
+class NullDisplay : public Display {
  public:
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
@@ -79,7 +79,7 @@ class HeadlessDisplay : public Display {
   HWND focus_ = 0;
 };
 
-// The process's headless display (what set_display(nullptr) selects).
-HeadlessDisplay& headless_display();
+// The process's null display (what set_display(nullptr) selects).
+NullDisplay& null_display();
 
 }  // namespace w16

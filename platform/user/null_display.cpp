@@ -1,10 +1,10 @@
-// headless.cpp: the display that draws nothing; layout keeps dialog units.
-#include "platform/user/headless.h"
+// null_display.cpp: the display that draws nothing; layout keeps dialog units.
+#include "platform/user/null_display.h"
 
 namespace w16 {
 
 namespace {
-// Headless windows have a frame of 1 unit and a caption row of 10 units
+// Null-display windows have a frame of 1 unit and a caption row of 10 units
 // when they have a caption, so that client and window rectangles differ as
 // they do on a screen.
 constexpr std::int16_t kFrame = 1;
@@ -19,8 +19,8 @@ DrawRecord record(DrawRecord::Op op, HWND window) {
 }
 }  // namespace
 
-WindowLayout HeadlessDisplay::layout(const DialogTemplate& tmpl,
-                                     const RECT* owner_client) {
+WindowLayout NullDisplay::layout(const DialogTemplate& tmpl,
+                                 const RECT* owner_client) {
   WindowLayout out{};
   std::int16_t ox = owner_client ? owner_client->left : 0;
   std::int16_t oy = owner_client ? owner_client->top : 0;
@@ -53,38 +53,37 @@ WindowLayout HeadlessDisplay::layout(const DialogTemplate& tmpl,
   return out;
 }
 
-RECT HeadlessDisplay::map_dialog_rect(const DialogTemplate& tmpl,
-                                      const RECT& dialog_units) {
+RECT NullDisplay::map_dialog_rect(const DialogTemplate& tmpl,
+                                  const RECT& dialog_units) {
   return dialog_units;
 }
 
-RECT HeadlessDisplay::icon_rect(HWND window) { return {0, 0, 0, 0}; }
+RECT NullDisplay::icon_rect(HWND window) { return {0, 0, 0, 0}; }
 
-void HeadlessDisplay::windows_changed(
-    const std::vector<TopLevel>& bottom_to_top) {
+void NullDisplay::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
   shown_ = bottom_to_top;
 }
 
-void HeadlessDisplay::window_destroyed(HWND window) {}
+void NullDisplay::window_destroyed(HWND window) {}
 
-void HeadlessDisplay::focus_changed(HWND focus) { focus_ = focus; }
+void NullDisplay::focus_changed(HWND focus) { focus_ = focus; }
 
-void HeadlessDisplay::add(DrawRecord record) {
+void NullDisplay::add(DrawRecord record) {
   if (recording_) records_.push_back(std::move(record));
 }
 
-void HeadlessDisplay::begin_paint(HWND window) {
+void NullDisplay::begin_paint(HWND window) {
   add(record(DrawRecord::Op::BeginPaint, window));
 }
 
-void HeadlessDisplay::paint_window(HWND window, const WindowPaint& paint) {
+void NullDisplay::paint_window(HWND window, const WindowPaint& paint) {
   DrawRecord r = record(DrawRecord::Op::PaintWindow, window);
   r.text = paint.caption;
   r.colour = paint.face;
   add(std::move(r));
 }
 
-void HeadlessDisplay::paint_control(HWND window, const ControlPaint& paint) {
+void NullDisplay::paint_control(HWND window, const ControlPaint& paint) {
   DrawRecord r{DrawRecord::Op::PaintControl,
                window,
                paint.rect,
@@ -100,34 +99,34 @@ void HeadlessDisplay::paint_control(HWND window, const ControlPaint& paint) {
   add(std::move(r));
 }
 
-void HeadlessDisplay::end_paint(HWND window) {
+void NullDisplay::end_paint(HWND window) {
   add(record(DrawRecord::Op::EndPaint, window));
 }
 
-void HeadlessDisplay::paint_icon(HWND window, const IconResource* icon) {
+void NullDisplay::paint_icon(HWND window, const IconResource* icon) {
   DrawRecord r = record(DrawRecord::Op::PaintIcon, window);
   if (icon) r.text = icon->name;
   add(std::move(r));
 }
 
-void HeadlessDisplay::fill(HWND window, const RECT& rect, COLORREF colour) {
+void NullDisplay::fill(HWND window, const RECT& rect, COLORREF colour) {
   add({DrawRecord::Op::Fill, window, rect, "", colour});
 }
 
-void HeadlessDisplay::text(HWND window, int x, int y, const std::string& text,
-                           COLORREF fg, COLORREF bg) {
+void NullDisplay::text(HWND window, int x, int y, const std::string& text,
+                       COLORREF fg, COLORREF bg) {
   RECT at{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
           static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
   add({DrawRecord::Op::Text, window, at, text, fg, bg});
 }
 
-void HeadlessDisplay::frame(HWND window, const RECT& rect, COLORREF light,
-                            COLORREF dark) {
+void NullDisplay::frame(HWND window, const RECT& rect, COLORREF light,
+                        COLORREF dark) {
   add({DrawRecord::Op::Frame, window, rect, "", light, dark});
 }
 
-HeadlessDisplay& headless_display() {
-  static HeadlessDisplay display;
+NullDisplay& null_display() {
+  static NullDisplay display;
   return display;
 }
 

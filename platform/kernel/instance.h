@@ -1,15 +1,12 @@
-// kernel.h: KERNEL's own set-up calls, for platform/main.cpp and tests: the
-// Windows directory and the single-instance lock. The program never
-// includes this file.
+// instance.h: the module's single-instance lock, taken by platform/main.cpp
+// (and tests) before the program starts. The program never includes this
+// file; it sees the lock as its previous-instance handle.
 #pragma once
 
 #include <string>
 
 namespace w16 {
 
-// The Windows directory: where profile files named by a bare name live.
-void set_windows_directory(const std::string& path);
-const std::string& windows_directory();
 // The module's single-instance lock, in `platform_dir` (an exclusive flock
 // on MODULE.LCK, held until the process ends).
 enum class InstanceLock {

@@ -1,5 +1,8 @@
-// target.h: what a path names for the calls that open, create, delete or
-// rename a file: a listed entry, or a new name in an existing directory.
+// files.h: what files.cpp offers the rest of the DOS layer besides the
+// file calls of dos.h: what a path names for the calls that open, create,
+// delete or rename a file (a listed entry, or a new name in an existing
+// directory), the one way to open a regular file, and the handle table's
+// reset.
 #pragma once
 
 #include <sys/stat.h>
@@ -34,5 +37,8 @@ bool resolve_target(const char* path, Target* out);
 // and keeps it only if it is a regular file. Returns the descriptor, or -1.
 int open_regular(int dir_fd, const std::string& name, int flags,
                  struct stat* st);
+
+// Forgets every open file handle (the drive map's reset does this).
+void forget_handles();
 
 }  // namespace w16::dosfs
