@@ -3,10 +3,14 @@
 # the headers whose types cross between the program and a module. Run by
 # the build (cmake -P) with OUT, VERSION and HEADERS (a list); the file is
 # rewritten only when its text changes, so nothing is rebuilt for nothing.
+# Each header is named by its path in the source tree, so that two
+# checkouts in different places give the same token (and the same module).
+get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 set(text "${VERSION}\n")
 foreach(header ${HEADERS})
   file(READ ${header} content)
-  string(APPEND text "${header}\n${content}")
+  file(RELATIVE_PATH name ${source_dir} ${header})
+  string(APPEND text "${name}\n${content}")
 endforeach()
 string(SHA256 digest "${text}")
 string(SUBSTRING ${digest} 0 16 digest)

@@ -130,6 +130,18 @@ if(VURUREDU_WINDOW)
           RENAME vururedu-window COMPONENT window)
 endif()
 
+# cpack gives every file in the packages, and the packages themselves, the
+# time SOURCE_DATE_EPOCH names; the configure step fixed it (hardening.cmake)
+# and cpack reads it from here, so a plain `cpack` gives the same packages
+# from one commit wherever and whenever it is built.
+set(VURUREDU_CPACK_CONFIG ${CMAKE_BINARY_DIR}/vururedu-cpack-config.cmake)
+file(CONFIGURE OUTPUT ${VURUREDU_CPACK_CONFIG} CONTENT
+     "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @VURUREDU_SOURCE_DATE_EPOCH@)
+endif()
+" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${VURUREDU_CPACK_CONFIG})
+
 include(CPack)
 
 # The manual page must render without a single warning in both formatters;
