@@ -324,7 +324,7 @@ TEST_F(CommandLineTest, InstanceLockThatCannotBeMadeStopsWithStatusTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "vururedu: cannot take the instance lock " +
                        path("home/w16") + "/VURUREDU.LCK: Permission denied\n");
-  std::system(("chmod -R u+w '" + dir_ + "'").c_str());
+  EXPECT_EQ(std::system(("chmod -R u+w '" + dir_ + "'").c_str()), 0);
 }
 
 TEST_F(CommandLineTest, DrivesComeFromW16IniUnlessGiven) {

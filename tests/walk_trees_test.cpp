@@ -24,7 +24,8 @@ void remove_at(int parent, const char* name) {
   struct stat st;
   if (::fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
   if (S_ISDIR(st.st_mode)) {
-    ::fchmodat(parent, name, 0700, 0);
+    // Opened for the removal; one that stays closed fails the open below.
+    [[maybe_unused]] int opened = ::fchmodat(parent, name, 0700, 0);
     int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd >= 0) {
       DIR* d = ::fdopendir(fd);
@@ -57,7 +58,9 @@ class HostDir {
   HostDir dir(const std::string& name, mode_t mode = 0755) const {
     ::mkdirat(fd_, name.c_str(), 0755);
     HostDir d(::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY));
-    if (mode != 0755) ::fchmodat(fd_, name.c_str(), mode, 0);
+    if (mode != 0755) {
+      EXPECT_EQ(::fchmodat(fd_, name.c_str(), mode, 0), 0);
+    }
     return d;
   }
   void file(const std::string& name, const std::string& content) const {

@@ -170,11 +170,11 @@ TEST_F(DosFindTest, NestedSearchesFiftyDeepEachResume) {
 TEST_F(DosFindTest, LinksFifosAndOtherEntriesNeverListed) {
   tree.file("target.txt", "abc");
   tree.dir("realdir");
-  ::symlink("target.txt", tree.path("filelink").c_str());
-  ::symlink("realdir", tree.path("dirlink").c_str());
-  ::symlink("nowhere", tree.path("GONE").c_str());
-  ::symlink("loop1", tree.path("loop2").c_str());
-  ::symlink("loop2", tree.path("loop1").c_str());
+  ASSERT_EQ(::symlink("target.txt", tree.path("filelink").c_str()), 0);
+  ASSERT_EQ(::symlink("realdir", tree.path("dirlink").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", tree.path("GONE").c_str()), 0);
+  ASSERT_EQ(::symlink("loop1", tree.path("loop2").c_str()), 0);
+  ASSERT_EQ(::symlink("loop2", tree.path("loop1").c_str()), 0);
   ASSERT_EQ(::mkfifo(tree.path("PIPE").c_str(), 0644), 0);
   EXPECT_EQ(search("*.*", 0x16),
             (std::vector<Found>{{"FILELINK", dos::FA_ARCH, 3},
