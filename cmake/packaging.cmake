@@ -32,41 +32,68 @@ else()
   install(FILES ${VURUREDU_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
+# The documents. A plain `cmake --install` puts them in the documentation
+# directory as they are; the Debian packages carry each one over 4 kB
+# compressed, as Debian's tools compress them (gzip -9n: no name or time
+# inside), and add what only a Debian package has: the copyright file in
+# Debian's machine-readable form, the changelog in Debian's format (both in
+# each package's own documentation directory) and the lintian override.
+# Those are installed only for a component's own install, which cpack does
+# (EXCLUDE_FROM_ALL); the plain documents are of a component that no
+# package takes.
+set(VURUREDU_WINDOW_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vururedu-window)
 install(FILES ${CMAKE_SOURCE_DIR}/doc/catalog-format.md
               ${CMAKE_SOURCE_DIR}/doc/platform.md
-              ${CMAKE_SOURCE_DIR}/doc/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# Every package carries the copyright file and the changelog in its own
-# documentation directory.
-set(VURUREDU_WINDOW_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/vururedu-window)
-if(VURUREDU_WINDOW)
-  install(FILES ${CMAKE_SOURCE_DIR}/doc/copyright
-          DESTINATION ${VURUREDU_WINDOW_DOCDIR} COMPONENT window)
-endif()
-# The package's changelog, in Debian's format and compressed as Debian
-# wants it (doc/copyright, beside it, is in Debian's machine-readable form).
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain_docs)
+
+# The copyright file names the contact this build was configured with.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/doc/copyright)
+file(READ ${CMAKE_SOURCE_DIR}/doc/copyright copyright_text)
+string(REGEX REPLACE "\nUpstream-Contact: [^\n]*"
+       "\nUpstream-Contact: ${VURUREDU_CONTACT}" copyright_text
+       "${copyright_text}")
+set(copyright_file ${CMAKE_BINARY_DIR}/debian/copyright)
+file(CONFIGURE OUTPUT ${copyright_file} CONTENT "${copyright_text}")
+
+set(debian_docs ${CMAKE_SOURCE_DIR}/doc/catalog-format.md
+                ${CMAKE_SOURCE_DIR}/doc/platform.md)
+set(debian_main_files ${copyright_file})
+set(debian_window_files ${copyright_file})
 if(VURUREDU_GZIP)
-  set(changelog_gz ${CMAKE_BINARY_DIR}/changelog.gz)
-  add_custom_command(
-    OUTPUT ${changelog_gz}
-    COMMAND ${VURUREDU_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/doc/changelog >
-            ${changelog_gz}
-    DEPENDS ${CMAKE_SOURCE_DIR}/doc/changelog
-    COMMENT "Compressing the changelog"
-    VERBATIM)
-  add_custom_target(vururedu_changelog ALL DEPENDS ${changelog_gz})
-  install(FILES ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  if(VURUREDU_WINDOW)
-    install(FILES ${changelog_gz} DESTINATION ${VURUREDU_WINDOW_DOCDIR}
-            COMPONENT window)
-  endif()
+  set(debian_docs_gz "")
+  foreach(doc ${debian_docs} ${CMAKE_SOURCE_DIR}/doc/changelog)
+    get_filename_component(name ${doc} NAME)
+    set(gz ${CMAKE_BINARY_DIR}/debian/${name}.gz)
+    add_custom_command(
+      OUTPUT ${gz}
+      COMMAND ${VURUREDU_GZIP} -9 -n -c ${doc} > ${gz}
+      DEPENDS ${doc}
+      COMMENT "Compressing ${name}"
+      VERBATIM)
+    list(APPEND debian_docs_gz ${gz})
+  endforeach()
+  add_custom_target(vururedu_debian_docs ALL DEPENDS ${debian_docs_gz})
+  list(APPEND debian_main_files ${debian_docs_gz})
+  list(APPEND debian_window_files ${CMAKE_BINARY_DIR}/debian/changelog.gz)
+else()
+  list(APPEND debian_main_files ${debian_docs})
+endif()
+install(FILES ${debian_main_files} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT main EXCLUDE_FROM_ALL)
+if(VURUREDU_WINDOW)
+  install(FILES ${debian_window_files} DESTINATION ${VURUREDU_WINDOW_DOCDIR}
+          COMPONENT window EXCLUDE_FROM_ALL)
+  install(FILES ${CMAKE_BINARY_DIR}/desktop/vururedu-window.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME vururedu-window COMPONENT window EXCLUDE_FROM_ALL)
 endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vururedu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The vururedu developers")
-set(CPACK_PACKAGE_CONTACT "vururedu developers <vururedu@example.org>")
+set(CPACK_PACKAGE_CONTACT ${VURUREDU_CONTACT})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 
@@ -118,16 +145,10 @@ endif()
 if(VURUREDU_WINDOW)
   set(CPACK_DEBIAN_MAIN_PACKAGE_SUGGESTS vururedu-window)
   # The exact version: the display is built against the program's own
-  # platform layer. It draws with the Helvetica bitmaps of xfonts-100dpi and
-  # says so when they are missing (Debian has a font recommended, never
-  # depended on).
+  # platform layer. It cannot draw without the Helvetica bitmaps, at 100
+  # dpi or else at 75 dpi, so the fonts are a dependency.
   set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS
-      "vururedu (= ${PROJECT_VERSION})${window_libraries}")
-  set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS xfonts-100dpi)
-  # The menu entry starts the program of the package it depends on.
-  install(FILES ${CMAKE_SOURCE_DIR}/desktop/vururedu-window.lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
-          RENAME vururedu-window COMPONENT window)
+      "vururedu (= ${PROJECT_VERSION})${window_libraries}, xfonts-100dpi | xfonts-75dpi")
 endif()
 
 # cpack gives every file in the packages, and the packages themselves, the
