@@ -31,6 +31,10 @@ struct DialogTemplate {
                               // position is relative to its owner's client area
   const ControlTemplate* controls;  // in template order (= tab order)
   int control_count;
+  // The window tells the user something and its static texts are the
+  // message (a notice, a message box): a display that nobody sees passes
+  // those texts on when it is shown.
+  bool notice = false;
 };
 
 // A 16-colour icon: one byte per pixel, each 0..15 (the standard 16-colour

@@ -166,20 +166,21 @@ constexpr DialogTemplate kNotice = {.name = "ERROR_BOX",
                                     .cx = 187,
                                     .cy = 32,
                                     .controls = kNoticeControls,
-                                    .control_count = count(kNoticeControls)};
+                                    .control_count = count(kNoticeControls),
+                                    .notice = true};
 
-constexpr DialogTemplate kNoticeOk = {
-    .name = "ERROR_BOX_OK",
-    .style = WS_POPUP | WS_BORDER,
-    .caption = "",
-    .font = "",
-    .point_size = 0,
-    .x = 64,
-    .y = 56,
-    .cx = 118,
-    .cy = 45,
-    .controls = kNoticeOkControls,
-    .control_count = count(kNoticeOkControls)};
+constexpr DialogTemplate kNoticeOk = {.name = "ERROR_BOX_OK",
+                                      .style = WS_POPUP | WS_BORDER,
+                                      .caption = "",
+                                      .font = "",
+                                      .point_size = 0,
+                                      .x = 64,
+                                      .y = 56,
+                                      .cx = 118,
+                                      .cy = 45,
+                                      .controls = kNoticeOkControls,
+                                      .control_count = count(kNoticeOkControls),
+                                      .notice = true};
 
 // Placed relative to its owner's client area.
 constexpr DialogTemplate kBuild = {

@@ -55,6 +55,12 @@ TEST(TemplatesTest, ResourceNamesAreBoundInTheirOrder) {
                          "NBROBUILD"};
   for (int i = 0; i < 4; ++i)
     EXPECT_STREQ(module_resources.dialogs[i]->name, names[i]);
+  // The two notices are the ones whose texts a batch run writes to stderr.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(module_resources.dialogs[i]->notice,
+              std::string(names[i]).starts_with("ERROR_BOX"))
+        << names[i];
+  }
 }
 
 TEST(TemplatesTest, DrivesDialog) {

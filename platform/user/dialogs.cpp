@@ -512,6 +512,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
       cx,
       static_cast<std::int16_t>(body_cy + 36),
       controls,
-      icon ? 3 : 2};
+      icon ? 3 : 2,
+      true};
   return run_modal(&tmpl, owner, message_box_proc, 0);
 }

@@ -158,11 +158,10 @@ class Display {
   };
   virtual void windows_changed(const std::vector<TopLevel>& bottom_to_top) = 0;
   // A top-level window has come into view (once each time it does), with
-  // its template's name, its caption and the texts of its static controls
-  // at that moment: what the --log "show" line records. A display that
-  // nobody sees can pass them on.
-  virtual void window_shown(const std::string& template_name,
-                            const std::string& caption,
+  // whether its template is a notice (DialogTemplate::notice), its caption
+  // and the texts of its static controls at that moment. A display that
+  // nobody sees can pass a notice's texts on.
+  virtual void window_shown(bool notice, const std::string& caption,
                             const std::vector<std::string>& statics) {}
   // The window is gone for good; drop whatever is kept for it.
   virtual void window_destroyed(HWND window) = 0;

@@ -26,7 +26,7 @@ void log_show(Window* w) {
   }
   append_window_log(format_show_line(w->template_name, w->text, statics));
   w->logged = true;
-  screen().window_shown(w->template_name, w->text, statics);
+  screen().window_shown(w->tmpl && w->tmpl->notice, w->text, statics);
 }
 
 void log_hide(Window* w) {

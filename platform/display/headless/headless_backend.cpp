@@ -3,21 +3,11 @@
 
 namespace w16 {
 
-namespace {
-
-// The windows whose texts are the message: a message box and the two
-// notices. Every other window is the program's own business.
-bool is_message(const std::string& template_name) {
-  return template_name == "MESSAGEBOX" || template_name == "ERROR_BOX" ||
-         template_name == "ERROR_BOX_OK";
-}
-
-}  // namespace
-
-void HeadlessBackend::window_shown(const std::string& template_name,
-                                   const std::string& caption,
+// Only a notice's texts are the message; every other window is the
+// program's own business.
+void HeadlessBackend::window_shown(bool notice, const std::string& caption,
                                    const std::vector<std::string>& statics) {
-  if (!is_message(template_name)) return;
+  if (!notice) return;
   // One line: the static texts joined, line breaks as spaces.
   std::string line;
   for (const std::string& text : statics) {

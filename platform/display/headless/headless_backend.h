@@ -11,14 +11,13 @@
 
 namespace w16 {
 
-// USER's null display, which also writes the texts of every message box
-// and of every notice (ERROR_BOX, ERROR_BOX_OK) to `out`, one line each
-// (`vururedu: TEXT`), when it is shown.
+// USER's null display, which also writes the texts of every notice (a
+// message box, a dialog whose template is marked a notice) to `out`, one
+// line each (`vururedu: TEXT`), when it is shown.
 class HeadlessBackend : public NullDisplay {
  public:
   explicit HeadlessBackend(std::FILE* out) : out_(out) {}
-  void window_shown(const std::string& template_name,
-                    const std::string& caption,
+  void window_shown(bool notice, const std::string& caption,
                     const std::vector<std::string>& statics) override;
 
  private:
