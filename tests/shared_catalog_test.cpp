@@ -229,6 +229,61 @@ TEST_F(SharedCatalogTest, WhateverStandsAtTheTemporaryNameGivesWay) {
   ::umask(mask);
 }
 
+// The catalog names the files of directories that others may not read: a
+// new one, and the temporary catalog a failed run leaves, are their
+// owner's alone; one that replaces an earlier catalog takes its mode and
+// group, so that a catalog shared on purpose stays shared.
+TEST_F(SharedCatalogTest, TheCatalogIsPrivateUnlessItReplacesASharedOne) {
+  const struct {
+    const char* what;
+    mode_t previous_mode;  // 0: no previous catalog
+    gid_t previous_group;  // -1: the runner's own
+    const char* fail_writes_after;
+    bool leaves_temp;
+    mode_t mode;
+  } cases[] = {
+      {"a first catalog", 0, gid_t(-1), "", false, 0600},
+      {"a failed run's temporary catalog", 0, gid_t(-1), "5", true, 0600},
+      {"a catalog that replaces a 0644 one", 0644, gid_t(-1), "", false, 0644},
+      {"a catalog that replaces a 0640 one of group 4242", 0640, 4242, "",
+       false, 0640},
+  };
+  write_file(tree + "/F.TXT", "f");
+  write_file(settings_path(), kSettings);
+  const mode_t mask = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.previous_group != gid_t(-1) && ::geteuid() != 0) {
+      std::printf("skipped (needs root): %s\n", c.what);
+      continue;
+    }
+    ::unlink(catalog().c_str());
+    ::unlink(temp_catalog().c_str());
+    if (c.previous_mode != 0) {
+      write_file(catalog(), "previous\r\n");
+      ASSERT_EQ(::chmod(catalog().c_str(), c.previous_mode), 0);
+      ASSERT_EQ(::chown(catalog().c_str(), uid_t(-1), c.previous_group), 0);
+    }
+    program.env.clear();
+    if (*c.fail_writes_after) {
+      program.env["W16_FAIL_WRITES_AFTER"] = c.fail_writes_after;
+    }
+
+    RunResult r = program.run("click 1\n");
+
+    const std::string made = c.leaves_temp ? temp_catalog() : catalog();
+    EXPECT_EQ(r.exit_status, c.leaves_temp ? 1 : 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_NE(read_file(made), "previous\r\n");
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_gid,
+              c.previous_group != gid_t(-1) ? c.previous_group : ::getegid());
+  }
+  ::umask(mask);
+}
+
 // A disk that fails while the tree is read (EIO from the reading of a
 // directory's entries, from looking at one entry, from opening a
 // directory), with the directories read ahead on workers and without:

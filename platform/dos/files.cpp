@@ -235,11 +235,23 @@ int replace_file(const char* from, const char* to) {
       return -1;
     }
   }
+  // A file that replaces a regular file takes its permission bits, and its
+  // group where the owner may set it, so that what was shared on purpose
+  // stays shared; else it keeps its own (a new catalog's 0600). Either
+  // failure leaves the file as private as it was made.
+  const int written = fd >= 0 ? fd : w16::held_fd(key);
+  if (b.exists && S_ISREG(st.st_mode)) {
+    struct stat own;
+    if (::fstat(written, &own) == 0 && own.st_gid != st.st_gid) {
+      (void)!::fchown(written, uid_t(-1), st.st_gid);
+    }
+    (void)!::fchmod(written, st.st_mode & 0777);
+  }
   // One directory is one descriptor, so that it is flushed once.
   const bool one_dir = a.dir_key == b.dir_key;
-  int rc = w16::install_held(fd >= 0 ? fd : w16::held_fd(key), from_dir.get(),
-                             a.name, one_dir ? from_dir.get() : to_dir.get(),
-                             b.name, b.exists);
+  int rc = w16::install_held(written, from_dir.get(), a.name,
+                             one_dir ? from_dir.get() : to_dir.get(), b.name,
+                             b.exists);
   if (fd >= 0) ::close(fd);
   forget_listing(a.dir_key);
   forget_listing(b.dir_key);

@@ -124,7 +124,10 @@ FILE* fopen(const char* path, const char* mode) {
   }
   w16::release_held(key);
   struct stat st;
-  int fd = w16::create_held(dir.get(), t.name, 0666, &st, open_at);
+  // Readable by its owner alone: a catalog names the files of directories
+  // that others may not read (replace_file gives it the mode of a catalog
+  // it replaces).
+  int fd = w16::create_held(dir.get(), t.name, 0600, &st, open_at);
   forget_listing(t.dir_key);
   if (fd < 0) return nullptr;
   if (!w16::keep_held(key, fd, st)) {
