@@ -192,7 +192,7 @@ TEST_F(DosFileTest, TheTemporaryCatalogIsAlwaysANewFile) {
     ASSERT_EQ(::stat(tree.path("NEBRO.DAT").c_str(), &st), 0);
     EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "new catalog");
     EXPECT_EQ(st.st_nlink, 1u);
-    EXPECT_EQ(st.st_mode & 07777, 0644u);  // a new file's mode
+    EXPECT_EQ(st.st_mode & 07777, 0600u);  // a new catalog is private
     EXPECT_EQ(st.st_uid, ::geteuid());
     EXPECT_NE(::access(tree.path("XWTEMP.TMP").c_str(), F_OK), 0);
   }
@@ -260,7 +260,7 @@ TEST_F(DosFileTest, AnotherUsersFileAtTheNameGivesWay) {
   struct stat st;
   ASSERT_EQ(::stat(tree.path("NEBRO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 0u);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(read_host(tree.path("NEBRO.DAT")), "root's catalog");
 }
 
