@@ -16,11 +16,13 @@
 // survives any number of nested searches.
 struct find_record {
   char reserved[21];
-  std::uint8_t attrib;    // FA_* bits
-  std::uint16_t wr_time;  // DOS packed time of last write
-  std::uint16_t wr_date;  // DOS packed date of last write
-  std::uint32_t size;     // bytes, low word first
-  char name[13];          // 8.3 alias, upper case, zero-terminated
+  std::uint8_t attrib;  // FA_* bits
+  // Time, date and size are always 0 and FA_RDONLY is never set: the
+  // search does not read a file's inode (open the file for its size).
+  std::uint16_t wr_time;
+  std::uint16_t wr_date;
+  std::uint32_t size;
+  char name[13];  // 8.3 alias, upper case, zero-terminated
 };
 #pragma pack(pop)
 static_assert(sizeof(find_record) == 43,

@@ -38,6 +38,7 @@
 
 #include "platform/display/backends.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/listing.h"
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/stream.h"
 #include "platform/host/printable.h"
@@ -120,6 +121,7 @@ struct Environment {
   std::string xdg_config_home;                    // $XDG_CONFIG_HOME
   std::optional<int> read_ahead;                  // $W16_READ_AHEAD
   std::optional<std::int64_t> fail_writes_after;  // $W16_FAIL_WRITES_AFTER
+  bool unknown_types = false;                     // $W16_UNKNOWN_TYPES (tests)
   w16::DisplayEnvironment display;  // TERM, NO_COLOR, DISPLAY, ...
 };
 
@@ -164,6 +166,7 @@ Environment read_environment() {
     }
     e.fail_writes_after = *n;
   }
+  e.unknown_types = !variable("W16_UNKNOWN_TYPES").empty();
   e.display.term = variable("TERM");
   e.display.no_color = !variable("NO_COLOR").empty();
   e.display.desktop =
@@ -335,6 +338,7 @@ int main(int argc, char** argv) {
   const Environment env = read_environment();
   if (env.read_ahead) w16::dosfs::set_read_ahead_workers(*env.read_ahead);
   if (env.fail_writes_after) w16::fail_writes_after(*env.fail_writes_after);
+  if (env.unknown_types) w16::dosfs::set_entry_types_unknown(true);
 
   // A platform directory named by W16_HOME must be there (a typo would
   // otherwise make a tree of its own); only the default one is made.

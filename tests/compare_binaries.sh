@@ -7,6 +7,8 @@
 #
 #   usage: tests/compare_binaries.sh [REF]   work files under $COMPARE_WORK
 #          (default /tmp/vururedu-compare; give each concurrent run its own)
+#          $COMPARE_NEW_ENV: VAR=VALUE words for the working tree's runs only
+#          (W16_UNKNOWN_TYPES=1: every entry read as one of unknown kind)
 #
 # The fixtures: a generated bench tree (bench/walk_bench_tree.py) with ZIP
 # and ARC archives, sound and faulty; two drives; archives left out by the
@@ -75,8 +77,10 @@ run_case() {
   printf "$script" > "$run_dir/script"
   local out="$results/$which/$name"
   mkdir -p "$out"
-  local status=0
-  (cd "$run_dir" && env -u W16_FAIL_WRITES_AFTER "$@" W16_HOME="$run_dir/home" \
+  local status=0 extra=()
+  if [ "$which" = new ]; then read -ra extra <<<"${COMPARE_NEW_ENV:-}"; fi
+  (cd "$run_dir" && env -u W16_FAIL_WRITES_AFTER "${extra[@]}" "$@" \
+     W16_HOME="$run_dir/home" \
      "${binary[$which]}" --display headless --windows-dir "$run_dir/home" \
      --input "$run_dir/script" --log "$run_dir/log" \
      --drive C="$run_dir/c" --drive D="$run_dir/d" --drive E="$run_dir/e" \
@@ -111,7 +115,10 @@ second_instance() {
   local out="$results/$which/second-instance"
   mkdir -p "$out"
   local status=0
-  W16_HOME="$run_dir/home" "${binary[$which]}" --display headless \
+  local extra=()
+  if [ "$which" = new ]; then read -ra extra <<<"${COMPARE_NEW_ENV:-}"; fi
+  env "${extra[@]}" W16_HOME="$run_dir/home" "${binary[$which]}" \
+    --display headless \
     --windows-dir "$run_dir/home" --input <(printf 'click 1\n') \
     --log "$run_dir/log" --drive C="$run_dir/c" --drive E="$run_dir/e" \
     >"$out/stdout" 2>"$out/stderr" || status=$?

@@ -41,6 +41,14 @@ Handle* handle_of(int handle) {
 
 }  // namespace
 
+bool read_only(const Target& t) {
+  if (!t.exists || (t.attrib & dos::FA_DIREC)) return false;
+  DirFd dir = open_dir(t.dir);
+  struct stat st;
+  return dir && ::fstatat(dir.get(), t.name.c_str(), &st, 0) == 0 &&
+         (st.st_mode & S_IWUSR) == 0;
+}
+
 bool resolve_target(const char* path, Target* out) {
   std::string last;
   if (!resolve_parent(path, &out->dir, &last)) return false;
@@ -99,7 +107,6 @@ int open(const char* path, int mode) {
   if (!resolve_target(path, &t) || !t.exists || (t.attrib & FA_DIREC)) {
     return -1;
   }
-  if (flags != O_RDONLY && (t.attrib & FA_RDONLY)) return -1;
   // A file is read through a link, but never written through one.
   if (flags != O_RDONLY) flags |= O_NOFOLLOW;
   DirFd dir = open_dir(t.dir);
@@ -107,8 +114,8 @@ int open(const char* path, int mode) {
   struct stat st;
   int fd = open_regular(dir.get(), t.name, flags, &st);
   if (fd < 0) return -1;
-  // The file may have lost its write permission since it was listed; root
-  // would open it all the same, so the owner's bit decides here too.
+  // The listing does not know a file's write permission; root would open
+  // a read-only file all the same, so the owner's bit decides here.
   if (flags != O_RDONLY && (st.st_mode & S_IWUSR) == 0) {
     ::close(fd);
     return -1;
@@ -168,7 +175,7 @@ int unlink(const char* path) {
   Target t;
   if (!resolve_target(path, &t) || !t.exists) return -1;
   // As in DOS, a read-only file is not deleted and a directory is no file.
-  if (t.attrib & (FA_DIREC | FA_RDONLY)) return -1;
+  if ((t.attrib & FA_DIREC) || read_only(t)) return -1;
   DirFd dir = open_dir(t.dir);
   if (!dir) return -1;
   // A file this process wrote is deleted only while the name is still
@@ -208,7 +215,7 @@ int replace_file(const char* from, const char* to) {
     return -1;
   }
   if (!resolve_target(to, &b) || a.dir.drive != b.dir.drive) return -1;
-  if (b.exists && (b.attrib & (FA_DIREC | FA_RDONLY))) return -1;
+  if (b.exists && ((b.attrib & FA_DIREC) || read_only(b))) return -1;
   DirFd from_dir = open_dir(a.dir);
   if (!from_dir || !from_dir.own()) return -1;
   DirFd to_dir = open_dir(b.dir);

@@ -33,6 +33,11 @@ inline std::string claim_key(const Target& t) {
 // must then be a valid 8.3 name. Returns false otherwise.
 bool resolve_target(const char* path, Target* out);
 
+// Whether `t` is an existing file whose owner lacks write permission (as
+// in DOS, it is then not written over, truncated or deleted, whoever runs
+// the program). Asked of the file itself: listings do not know it.
+bool read_only(const Target& t);
+
 // Opens the file `name` of the directory open as `dir_fd` without blocking
 // and keeps it only if it is a regular file. Returns the descriptor, or -1.
 int open_regular(int dir_fd, const std::string& name, int flags,

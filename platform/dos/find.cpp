@@ -54,12 +54,13 @@ bool mask_admits(std::uint8_t attrib, std::uint8_t mask) {
   return (attrib & kSelective & ~mask) == 0;
 }
 
-void fill(find_record* r, const char* name, std::uint8_t attrib,
-          std::uint32_t size, std::uint16_t time, std::uint16_t date) {
+// A record's time, date and size stay 0 and its read-only bit clear: the
+// listing never reads a plain file's inode for them.
+void fill(find_record* r, const char* name, std::uint8_t attrib) {
   r->attrib = attrib;
-  r->wr_time = time;
-  r->wr_date = date;
-  r->size = size;
+  r->wr_time = 0;
+  r->wr_date = 0;
+  r->size = 0;
   // An alias has at most 12 characters; the rest of the field stays zero.
   std::memset(r->name, 0, sizeof r->name);
   std::memcpy(r->name, name, strnlen(name, sizeof r->name - 1));
@@ -91,7 +92,7 @@ int advance(find_record* r, int end_code) {
           !field_form_matches(pattern, field)) {
         continue;
       }
-      fill(r, name, dos::FA_DIREC, 0, listing.dir_time, listing.dir_date);
+      fill(r, name, dos::FA_DIREC);
     } else {
       const Entry& e = listing.entries[pos - dots];
       if (!mask_admits(e.attrib, mask) ||
@@ -100,7 +101,7 @@ int advance(find_record* r, int end_code) {
       }
       char alias[13];
       alias_of(e, alias);
-      fill(r, alias, e.attrib, e.file_size(), e.wr_time, e.wr_date);
+      fill(r, alias, e.attrib);
     }
     put<std::uint32_t>(r, kPositionAt, pos + 1);
     return 0;

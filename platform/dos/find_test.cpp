@@ -54,13 +54,13 @@ TEST_F(DosFindTest, EntriesInByteOrderWithAttributesAndDotsOnlyBelowRoot) {
   tree.dir("sub");
   tree.file("ro.txt", "r");
   ::chmod(tree.path("ro.txt").c_str(), 0444);
-  constexpr int A = dos::FA_ARCH, D = dos::FA_DIREC, H = dos::FA_HIDDEN,
-                R = dos::FA_RDONLY;
+  constexpr int A = dos::FA_ARCH, D = dos::FA_DIREC, H = dos::FA_HIDDEN;
   // Byte order of the host names: ".hidden", "B.TXT", "a long name.doc",
-  // "b.txt" (whose own alias B.TXT is taken), "ro.txt", "sub".
-  const std::vector<Found> want = {{"HIDDEN~1", A | H, 0}, {"B.TXT", A, 1},
-                                   {"ALONGN~1.DOC", A, 2}, {"B~1.TXT", A, 5},
-                                   {"RO.TXT", A | R, 1},   {"SUB", D, 0}};
+  // "b.txt" (whose own alias B.TXT is taken), "ro.txt", "sub". No size and
+  // no read-only bit: a file's inode is not read.
+  const std::vector<Found> want = {{"HIDDEN~1", A | H, 0}, {"B.TXT", A, 0},
+                                   {"ALONGN~1.DOC", A, 0}, {"B~1.TXT", A, 0},
+                                   {"RO.TXT", A, 0},       {"SUB", D, 0}};
   EXPECT_EQ(search("*.*", 0x16), want);
   // The file pass of a walk: no directories; hidden files with their bit.
   EXPECT_EQ(names(search("*.*", 0x06)),
@@ -176,10 +176,26 @@ TEST_F(DosFindTest, LinksFifosAndOtherEntriesNeverListed) {
   ASSERT_EQ(::symlink("loop1", tree.path("loop2").c_str()), 0);
   ASSERT_EQ(::symlink("loop2", tree.path("loop1").c_str()), 0);
   ASSERT_EQ(::mkfifo(tree.path("PIPE").c_str(), 0644), 0);
-  EXPECT_EQ(search("*.*", 0x16),
-            (std::vector<Found>{{"FILELINK", dos::FA_ARCH, 3},
-                                {"REALDIR", dos::FA_DIREC, 0},
-                                {"TARGET.TXT", dos::FA_ARCH, 3}}));
+  // The same listing whether the file system gives each entry's kind or
+  // not; without kinds every entry is looked at (a link twice).
+  struct Case {
+    bool unknown;
+    std::uint64_t stats;  // the directory, the five links; or all of them
+  };
+  for (const Case& c : {Case{false, 6}, Case{true, 13}}) {
+    SCOPED_TRACE(c.unknown ? "kinds unknown" : "kinds given");
+    struct Reset {
+      ~Reset() { set_entry_types_unknown(false); }
+    } reset;
+    forget_all_listings();
+    set_entry_types_unknown(c.unknown);
+    const DosStats before = dos_stats();
+    EXPECT_EQ(search("*.*", 0x16),
+              (std::vector<Found>{{"FILELINK", dos::FA_ARCH, 0},
+                                  {"REALDIR", dos::FA_DIREC, 0},
+                                  {"TARGET.TXT", dos::FA_ARCH, 0}}));
+    EXPECT_EQ(dos_stats().entry_stats - before.entry_stats, c.stats);
+  }
   // Not listed means no alias: the FIFO cannot be opened or written over,
   // and a stream of its name is refused rather than made through it.
   EXPECT_EQ(dos::open("PIPE", dos::OPEN_READ), -1);
@@ -233,7 +249,7 @@ TEST_F(DosFindTest, UnreadableDirectoryIsListedButCannotBeEntered) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST_F(DosFindTest, WalkPassesShareOneListingAndOneStatPerEntry) {
+TEST_F(DosFindTest, WalkPassesShareOneListingAndStatOnlySubdirectories) {
   tree.dir("d");
   for (int i = 0; i < 20; ++i) tree.file("d/f" + std::to_string(i));
   tree.dir("d/sub1");
@@ -246,7 +262,7 @@ TEST_F(DosFindTest, WalkPassesShareOneListingAndOneStatPerEntry) {
   EXPECT_EQ(files.size(), 20u);
   EXPECT_EQ(dirs.size(), 24u);
   EXPECT_EQ(dos_stats().listings_read - before.listings_read, 1u);
-  EXPECT_EQ(dos_stats().entry_stats - before.entry_stats, 22u);
+  EXPECT_EQ(dos_stats().entry_stats - before.entry_stats, 2u);
 }
 
 TEST_F(DosFindTest, ChangedDirectoryIsReadAgain) {
@@ -265,52 +281,33 @@ TEST_F(DosFindTest, ChangedDirectoryIsReadAgain) {
   EXPECT_EQ(names(search("*.*", 0)), (std::vector<std::string>{"C.TXT", "B"}));
 }
 
-TEST_F(DosFindTest, SizesThatDoNotFitShowTheLargestSize) {
-  // Sparse files: no space is used.
-  const std::vector<std::pair<const char*, off_t>> cases = {
-      {"A", 0xFFFFFFFEll},
-      {"B", 0xFFFFFFFFll},
-      {"C", 0x100000000ll},
-      {"D", 0x500000123ll}};
-  for (auto [name, size] : cases) {
-    tree.file(name);
-    ASSERT_EQ(::truncate(tree.path(name).c_str(), size), 0);
-  }
-  EXPECT_EQ(search("*.*", 0),
-            (std::vector<Found>{{"A", dos::FA_ARCH, 0xFFFFFFFEu},
-                                {"B", dos::FA_ARCH, 0xFFFFFFFFu},
-                                {"C", dos::FA_ARCH, 0xFFFFFFFFu},
-                                {"D", dos::FA_ARCH, 0xFFFFFFFFu}}));
-  // The file itself is whole: seeking past 4 GiB works.
-  int h = dos::open("D", dos::OPEN_READ);
+TEST_F(DosFindTest, RecordHoldsNoTimeDateOrSize) {
+  tree.file("f", "12345");
+  ::chmod(tree.path("f").c_str(), 0444);
+  struct timespec t[2] = {{994167931, 0}, {994167931, 0}};
+  ::utimensat(AT_FDCWD, tree.path("f").c_str(), t, 0);
+  tree.dir("sub");
+  tree.file("big");
+  ASSERT_EQ(::truncate(tree.path("big").c_str(), 0x500000123ll), 0);
+  find_record r;
+  std::memset(&r, 0xA5, sizeof r);
+  ASSERT_EQ(dos::findfirst("F", &r, 0), 0);
+  EXPECT_EQ(r.attrib, dos::FA_ARCH);
+  EXPECT_EQ(r.wr_time, 0);
+  EXPECT_EQ(r.wr_date, 0);
+  EXPECT_EQ(r.size, 0u);
+  ASSERT_EQ(dos::chdir("SUB"), 0);
+  std::memset(&r, 0xA5, sizeof r);
+  ASSERT_EQ(dos::findfirst("*.*", &r, dos::FA_DIREC), 0);
+  EXPECT_STREQ(r.name, ".");
+  EXPECT_EQ(r.wr_time | r.wr_date, 0);
+  EXPECT_EQ(r.size, 0u);
+  // The file itself is whole, however large: its size comes from opening.
+  ASSERT_EQ(dos::chdir(".."), 0);
+  int h = dos::open("BIG", dos::OPEN_READ);
   ASSERT_GE(h, 0);
   EXPECT_EQ(dos::lseek(h, 0, SEEK_END), 0x500000123ll);
   dos::close(h);
-}
-
-TEST_F(DosFindTest, TimeAndDateInDosForm) {
-  tree.file("f");
-  struct tm tm = {};
-  tm.tm_year = 2001 - 1900;
-  tm.tm_mon = 6;
-  tm.tm_mday = 15;
-  tm.tm_hour = 13;
-  tm.tm_min = 45;
-  tm.tm_sec = 31;
-  tm.tm_isdst = -1;
-  struct timespec t[2] = {{mktime(&tm), 0}, {mktime(&tm), 0}};
-  ::utimensat(AT_FDCWD, tree.path("f").c_str(), t, 0);
-  find_record r;
-  ASSERT_EQ(dos::findfirst("F", &r, 0), 0);
-  EXPECT_EQ(r.wr_date, ((2001 - 1980) << 9) | (7 << 5) | 15);
-  EXPECT_EQ(r.wr_time, (13 << 11) | (45 << 5) | 15);
-  // Before 1980 the packed form has no date: the earliest is shown.
-  tree.file("old");
-  struct timespec epoch[2] = {{86400, 0}, {86400, 0}};
-  ::utimensat(AT_FDCWD, tree.path("old").c_str(), epoch, 0);
-  ASSERT_EQ(dos::findfirst("OLD", &r, 0), 0);
-  EXPECT_EQ(r.wr_date, (0 << 9) | (1 << 5) | 1);
-  EXPECT_EQ(r.wr_time, 0);
 }
 
 }  // namespace

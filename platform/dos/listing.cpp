@@ -1,6 +1,7 @@
-// listing.cpp: reading a host directory once (getdents64 and one fstatat per
-// listed entry, relative to the directory's descriptor) and the cache that
-// lets both passes of a walk share that reading.
+// listing.cpp: reading a host directory once (getdents64, and an fstatat
+// relative to the directory's descriptor for each subdirectory, link and
+// entry of unknown kind) and the cache that lets both passes of a walk share
+// that reading.
 #include "platform/dos/listing.h"
 
 #include <dirent.h>
@@ -50,17 +51,6 @@ void drop_entered() {
   entered.listing.reset();
 }
 
-// Local time changes its offset only at quarter hours of UTC, so a quarter
-// hour's local fields, worked out once, give every second in it. A small
-// table of them spares a time zone conversion per entry.
-struct QuarterHour {
-  std::int64_t key = -1;  // seconds / 900
-  std::uint16_t date = 0, hour = 0, minute = 0;
-  bool clamped = false;
-};
-// One table per thread: listings are also read ahead on worker threads.
-thread_local QuarterHour quarter_hours[256];
-
 // The first error that lost an entry of a directory being read.
 struct Lost {
   int err = 0;
@@ -73,18 +63,28 @@ struct Lost {
   }
 };
 
-// Decides whether an entry is listed and with what. Returns false for what
-// is never listed: other file systems, devices, FIFOs, sockets and links to
-// anything but a regular file (also dangling links and loops).
+// Every entry read as one of unknown kind (a test seam; see listing.h).
+std::atomic<bool> entry_types_unknown{false};
+
+// Decides whether an entry is listed and with what, from its record type
+// `type`: a regular file is listed as it is, unread; a subdirectory is
+// stat-ed (another file system? closed to others?), a link is followed (a
+// link to a regular file shows the file), and an entry of unknown kind is
+// looked at itself. Returns false for what is never listed: other file
+// systems, devices, FIFOs, sockets and links to anything but a regular file
+// (also dangling links and loops).
 bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
               Entry* e, bool* denied, Lost* lost, DosStats* counts) {
-  if (type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK) {
-    return false;
+  if (entry_types_unknown.load(std::memory_order_relaxed)) type = DT_UNKNOWN;
+  const std::uint8_t hidden = name[0] == '.' ? dos::FA_HIDDEN : 0;
+  e->dir_info = 0;
+  if (type == DT_REG) {
+    e->attrib = dos::FA_ARCH | hidden;
+    return true;
   }
+  if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat st;
   ++counts->entry_stats;
-  // A link is followed (a link to a regular file shows the file); anything
-  // else is looked at itself.
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
   if (fstatat(dir_fd, name, &st, flags) != 0) {
     // A directory that may be read but not searched has no usable listing
@@ -103,25 +103,26 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   } else if (type == DT_LNK && !S_ISREG(st.st_mode)) {
     return false;
   }
-  std::uint8_t attrib = 0;
   if (S_ISDIR(st.st_mode)) {
     if (st.st_dev != drive_dev) return false;  // a mount point
-    attrib = dos::FA_DIREC;
     std::uint32_t entry_flags = (st.st_mode & 0555) != 0555 ? kMaybeClosed : 0;
-    e->size = entry_flags << 16 |
-              std::uint32_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
-  } else if (S_ISREG(st.st_mode)) {
-    attrib = dos::FA_ARCH;
-    e->size =
-        st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : std::uint32_t(st.st_size);
-  } else {
-    return false;
+    e->dir_info = entry_flags << 16 |
+                  std::uint32_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
+    e->attrib = dos::FA_DIREC | hidden;
+    return true;
   }
-  if (name[0] == '.') attrib |= dos::FA_HIDDEN;
-  if ((st.st_mode & S_IWUSR) == 0) attrib |= dos::FA_RDONLY;
-  e->attrib = attrib;
-  to_dos_time(st.st_mtim.tv_sec, &e->wr_time, &e->wr_date);
+  if (!S_ISREG(st.st_mode)) return false;
+  e->attrib = dos::FA_ARCH | hidden;
   return true;
+}
+
+// Whether this process may search the directory open as `fd` whose stat is
+// `dir_st`. Asked only of a directory whose mode keeps someone out, and
+// only when some entry of it was listed unread: a stat of any entry would
+// have failed in a directory that cannot be searched.
+bool searchable(int fd, const struct stat& dir_st) {
+  if ((dir_st.st_mode & 0111) == 0111) return true;
+  return ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
 bool field_less(const Entry& a, const Entry& b) {
@@ -173,7 +174,6 @@ std::shared_ptr<Listing> start_listing(std::string host_path,
                                        bool trusted) {
   auto listing = std::make_shared<Listing>();
   listing->host_path = std::move(host_path);
-  to_dos_time(dir_st.st_mtim.tv_sec, &listing->dir_time, &listing->dir_date);
   listing->dev = dir_st.st_dev;
   listing->ino = dir_st.st_ino;
   listing->stamp_sec = dir_st.st_mtim.tv_sec;
@@ -474,6 +474,9 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     listing->error_entry = std::move(lost.entry);
     return listing;
   }
+  if (!denied && !listing->entries.empty() && !searchable(fd, dir_st)) {
+    denied = true;
+  }
   if (denied) {
     errno = EACCES;
     return nullptr;
@@ -688,40 +691,8 @@ void forget_all_listings() {
   cache.clear();
 }
 
-void to_dos_time(std::int64_t seconds, std::uint16_t* time,
-                 std::uint16_t* date) {
-  std::int64_t key = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
-  QuarterHour& q = quarter_hours[std::uint64_t(key) % 256];
-  if (q.key != key) {
-    q.key = key;
-    time_t t = static_cast<time_t>(key * 900);
-    struct tm tm;
-    q.clamped = false;
-    if (localtime_r(&t, &tm) == nullptr || tm.tm_year < 80) {
-      q.clamped = true;
-      q.date = (1 << 5) | 1;  // 1980-01-01 00:00:00
-      q.hour = q.minute = 0;
-    } else if (tm.tm_year > 207) {
-      q.clamped = true;
-      q.date = (127 << 9) | (12 << 5) | 31;  // 2107-12-31 23:59:58
-      q.hour = 23;
-      q.minute = 59;
-    } else {
-      q.date = std::uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) |
-                             tm.tm_mday);
-      q.hour = std::uint16_t(tm.tm_hour);
-      q.minute = std::uint16_t(tm.tm_min);
-    }
-  }
-  *date = q.date;
-  if (q.clamped) {
-    *time = std::uint16_t((q.hour << 11) | (q.minute << 5) |
-                          (q.hour == 23 ? 29 : 0));
-    return;
-  }
-  int into = int(seconds - key * 900);  // 0..899
-  *time = std::uint16_t((q.hour << 11) | ((q.minute + into / 60) << 5) |
-                        ((into % 60) / 2));
+void set_entry_types_unknown(bool unknown) {
+  entry_types_unknown.store(unknown, std::memory_order_relaxed);
 }
 
 }  // namespace w16::dosfs

@@ -1,11 +1,14 @@
 // listing.h: one host directory as the DOS services see it (its listed
-// entries with their aliases, attributes and sizes), read once through a
-// directory descriptor and shared through a small cache of recent listings.
+// entries with their aliases and attributes), read once through a directory
+// descriptor and shared through a small cache of recent listings. An
+// entry's kind comes from the directory entry itself; only subdirectories,
+// links and entries of unknown kind are looked at (a plain file's inode is
+// never read), so no size, time or read-only bit is known of a file.
 //
 // Threads: the cache (get_listing, live_listing, forget_*) and the search
 // counts of the listings belong to the program's own thread alone.
-// read_directory_at and to_dos_time are safe on any thread (the workers
-// that read ahead use them); a Listing, once read, is never changed but for
+// read_directory_at is safe on any thread (the workers that read ahead use
+// it); a Listing, once read, is never changed but for
 // `searches`, so it may be shared between threads as it is.
 #pragma once
 
@@ -26,23 +29,21 @@ namespace w16::dosfs {
 // this process may is asked before it is entered.
 constexpr std::uint8_t kMaybeClosed = 0x01;
 
-// One listed entry: 24 bytes and its host name in the listing's name block.
+// One listed entry: 20 bytes and its host name in the listing's name block.
 struct Entry {
   std::uint32_t name_at;  // offset of the zero-terminated host name
   char field[11];         // the alias in 11-byte form (a valid 8.3 name)
-  std::uint8_t attrib;    // FA_* bits
-  // Files: bytes (files of 4 GiB or more show 0xFFFFFFFF). Directories:
-  // the host's size of the directory itself in KiB (at most 65535, a hint
-  // of how long it takes to read) in the low 16 bits, the k* flags above.
-  std::uint32_t size;
-  std::uint16_t wr_time, wr_date;  // DOS packed time of the last write
+  std::uint8_t attrib;    // FA_* bits: FA_DIREC, FA_ARCH, FA_HIDDEN only
+  // Directories: the host's size of the directory itself in KiB (at most
+  // 65535, a hint of how long it takes to read) in the low 16 bits, the k*
+  // flags above; 0 for files.
+  std::uint32_t dir_info;
 
   bool is_dir() const { return (attrib & dos::FA_DIREC) != 0; }
-  std::uint32_t file_size() const { return is_dir() ? 0 : size; }
-  std::uint8_t flags() const { return is_dir() ? std::uint8_t(size >> 16) : 0; }
-  std::uint16_t dir_kib() const { return is_dir() ? std::uint16_t(size) : 0; }
+  std::uint8_t flags() const { return std::uint8_t(dir_info >> 16); }
+  std::uint16_t dir_kib() const { return std::uint16_t(dir_info); }
 };
-static_assert(sizeof(Entry) == 24);
+static_assert(sizeof(Entry) == 20);
 
 // A directory's place in a drive's tree: the drive, then the index of each
 // directory's entry in its parent's listing, from the root down. Ordered
@@ -51,7 +52,6 @@ using Route = std::vector<std::uint32_t>;
 
 struct Listing {
   std::string host_path;  // the directory's host path: the cache's key only
-  std::uint16_t dir_time = 0, dir_date = 0;  // for "." and ".."
   std::vector<Entry> entries;           // ascending byte order of host names
   std::string names;                    // the host names, each ending in 0
   std::vector<std::uint32_t> by_alias;  // entry indexes in alias order
@@ -83,7 +83,9 @@ void alias_of(const Entry& e, char out[13]);
 // Counters of host work, for tests and benchmarks.
 struct DosStats {
   std::uint64_t listings_read = 0;  // directories read with getdents
-  std::uint64_t entry_stats = 0;    // stats of entries while listing
+  // Stats of entries while listing: subdirectories, links and entries of
+  // unknown kind (a link, or an unknown entry that is a link, costs two).
+  std::uint64_t entry_stats = 0;
   // Listings used that a worker had read ahead (also counted above: their
   // reading and their entries' stats, once each, when taken).
   std::uint64_t listings_taken_ahead = 0;
@@ -132,9 +134,9 @@ void forget_listing(const std::string& host_path);
 // Drops every cached listing.
 void forget_all_listings();
 
-// DOS packed time and date of `seconds` in local time, clamped to the range
-// the packed form can hold (1980-01-01 to 2107-12-31).
-void to_dos_time(std::int64_t seconds, std::uint16_t* time,
-                 std::uint16_t* date);
+// For tests: from now on every entry is read as if its file system gave no
+// kind (DT_UNKNOWN), so each one is stat-ed. Call before any listing is read
+// (main.cpp does, from W16_UNKNOWN_TYPES); what is listed stays the same.
+void set_entry_types_unknown(bool unknown);
 
 }  // namespace w16::dosfs

@@ -332,7 +332,7 @@ TEST_F(DosReadAheadTest, UnchangedDirectoryIsTakenAndCountedOnce) {
   EXPECT_EQ(names("*.*").size(), 7u);  // the second pass: the cache
   EXPECT_EQ(dos_stats().listings_taken_ahead - before.listings_taken_ahead, 1u);
   EXPECT_EQ(dos_stats().listings_read - before.listings_read, 1u);
-  EXPECT_EQ(dos_stats().entry_stats - before.entry_stats, 5u);
+  EXPECT_EQ(dos_stats().entry_stats - before.entry_stats, 0u);  // files only
 }
 
 TEST_F(DosReadAheadTest, ChangeBeforeTheWalkArrivesIsSeen) {

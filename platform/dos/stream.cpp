@@ -108,7 +108,7 @@ FILE* fopen(const char* path, const char* mode) {
   w16::take_write_budget(0);  // the variable is read once, at the first stream
   Target t;
   if (!resolve_target(path, &t)) return nullptr;
-  if (t.attrib & (FA_DIREC | FA_RDONLY)) return nullptr;
+  if ((t.attrib & FA_DIREC) || read_only(t)) return nullptr;
   DirFd dir = open_dir(t.dir);
   if (!dir) return nullptr;
   // The file is made new and held under its lock until it is installed or
