@@ -6,56 +6,20 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "testing/layer_table.h"
 #include "testing/temp_tree.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Layer {
-  std::string folder;   // "platform/user", or a file: "platform/win16.h"
-  std::string library;  // "w16_user"
-  std::set<std::string> uses;
-};
-
-std::vector<Layer> read_layers(const fs::path& table) {
-  std::vector<Layer> layers;
-  std::ifstream in(table);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    std::istringstream head(line.substr(0, colon));
-    std::istringstream tail(line.substr(colon + 1));
-    Layer l;
-    head >> l.folder >> l.library;
-    for (std::string u; tail >> u;) l.uses.insert(u);
-    layers.push_back(l);
-  }
-  return layers;
-}
-
-// The layer that owns `path` (relative to the tree's top): the longest
-// folder of the table that is the path or a parent of it.
-const Layer* owner(const std::vector<Layer>& layers, const std::string& path) {
-  const Layer* best = nullptr;
-  for (const Layer& l : layers) {
-    bool inside =
-        path == l.folder || (path.size() > l.folder.size() &&
-                             path.compare(0, l.folder.size(), l.folder) == 0 &&
-                             path[l.folder.size()] == '/');
-    if (inside && (!best || l.folder.size() > best->folder.size())) best = &l;
-  }
-  return best;
-}
+using testing_support::Layer;
+using testing_support::read_layers;
 
 bool is_test_file(const std::string& name) {
   return name.ends_with("_test.cpp") || name.ends_with("test_support.h");
@@ -90,7 +54,7 @@ std::vector<std::string> violations(const fs::path& top) {
       std::string ext = entry.path().extension();
       if (ext != ".cpp" && ext != ".h") continue;
       std::string rel = fs::relative(entry.path(), top).generic_string();
-      const Layer* from = owner(layers, rel);
+      const Layer* from = testing_support::layer_of(layers, rel);
       if (!from) continue;
       bool test = is_test_file(entry.path().filename());
       bool program =
@@ -109,7 +73,7 @@ std::vector<std::string> violations(const fs::path& top) {
         }
         if (!std::regex_search(line, m, quoted)) continue;
         std::string header = m[1];
-        const Layer* to = owner(layers, header);
+        const Layer* to = testing_support::layer_of(layers, header);
         if (!to) {
           found.push_back(where + "\"" + header + "\" is in no layer");
           continue;
