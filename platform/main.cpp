@@ -42,6 +42,7 @@
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/stream.h"
 #include "platform/host/printable.h"
+#include "platform/host/safe_directory.h"
 #include "platform/host/write_budget.h"
 #include "platform/kernel/instance.h"
 #include "platform/kernel/profile.h"
@@ -361,6 +362,15 @@ int main(int argc, char** argv) {
   }
   w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
                                                    : o.windows_dir);
+  // What is opened there by name (the lock, W16.INI, the settings file)
+  // is never a thing that another user could have put in the way.
+  if (std::string why = w16::unsafe_directory(platform_dir); !why.empty()) {
+    fail("platform directory " + why);
+  }
+  if (std::string why = w16::unsafe_directory(w16::windows_directory());
+      !why.empty()) {
+    fail("Windows directory " + why);
+  }
 
   std::map<char, std::string> drives =
       o.have_drives ? o.drives : read_drive_map(platform_dir + "/W16.INI");

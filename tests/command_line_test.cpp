@@ -1,7 +1,10 @@
 // Runs of the real program for the platform's command line: option errors,
 // scripts that end it or stall it, and the log. Each run gets its own
 // W16_HOME, drive and Windows directory under a temporary directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,6 +328,77 @@ TEST_F(CommandLineTest, InstanceLockThatCannotBeMadeStopsWithStatusTwo) {
   EXPECT_EQ(r.err, "vururedu: cannot take the instance lock " +
                        path("home/w16") + "/VURUREDU.LCK: Permission denied\n");
   EXPECT_EQ(std::system(("chmod -R u+w '" + dir_ + "'").c_str()), 0);
+}
+
+// A platform or Windows directory that another user may write, or that
+// another user owns while root runs, is refused as ssh refuses a key in
+// such a place, before anything in it is opened: a settings file that
+// another user linked to a root-only file and a lock file that another
+// user holds change nothing. A sticky directory is no such place.
+TEST_F(CommandLineTest, DirectoriesThatOthersMaySteerAreRefused) {
+  const struct {
+    const char* what;
+    const char* dir;
+    mode_t mode;
+    uid_t owner;          // -1: the test's own
+    std::string message;  // "": the run goes on
+  } cases[] = {
+      {"a platform directory every user may write", "home/w16", 0777, uid_t(-1),
+       "platform directory " + path("home/w16") +
+           " may be written by other users (mode 0777)"},
+      {"a platform directory its group may write", "home/w16", 0775, uid_t(-1),
+       "platform directory " + path("home/w16") +
+           " may be written by other users (mode 0775)"},
+      {"a Windows directory every user may write", "win", 0777, uid_t(-1),
+       "Windows directory " + path("win") +
+           " may be written by other users (mode 0777)"},
+      {"a platform directory that another user owns", "home/w16", 0755, 65534,
+       "platform directory " + path("home/w16") +
+           " is owned by another user (uid 65534)"},
+      {"a sticky platform directory every user may write", "home/w16", 01777,
+       uid_t(-1), ""},
+  };
+  write("s", "click 1\n");
+  write("secret", "root's own\n");
+  ASSERT_EQ(::chmod(path("secret").c_str(), 0600), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != uid_t(-1) && ::geteuid() != 0) {
+      std::printf("skipped (needs root): %s\n", c.what);
+      continue;
+    }
+    const std::string dir = path(c.dir);
+    int lock = -1;
+    if (!c.message.empty()) {
+      // What the other user left there.
+      ASSERT_EQ(
+          ::symlink(path("secret").c_str(), (dir + "/DAVUZOZO.INI").c_str()),
+          0);
+      lock = ::open((dir + "/VURUREDU.LCK").c_str(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      ASSERT_GE(lock, 0);
+      ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    }
+    ASSERT_EQ(::chmod(dir.c_str(), c.mode), 0);
+    if (c.owner != uid_t(-1)) {
+      ASSERT_EQ(::chown(dir.c_str(), c.owner, -1), 0);
+    }
+
+    Outcome r = run(common() + " --input s");
+
+    if (c.message.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "vururedu: " + c.message + "\n");
+      EXPECT_EQ(read("secret"), "root's own\n");
+    }
+    if (lock >= 0) ::close(lock);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(dir.c_str(), ::geteuid(), -1), 0);
+    ::unlink((dir + "/DAVUZOZO.INI").c_str());
+    ::unlink((dir + "/VURUREDU.LCK").c_str());
+  }
 }
 
 TEST_F(CommandLineTest, DrivesComeFromW16IniUnlessGiven) {

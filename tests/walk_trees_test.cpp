@@ -255,7 +255,9 @@ TEST_F(WalkTreesTest,
     program.launcher = testing_support::OtherUser::launcher();
     program.binary = nobody->binary();
     ::chmod(dir.path().c_str(), 0755);
-    ::chmod(program.home.c_str(), 0777);
+    // The platform directory is nobody's own: one that others may write
+    // is refused.
+    ASSERT_EQ(::chown(program.home.c_str(), 65534, 65534), 0);
     ::chmod(catalog_dir.c_str(), 0777);
     ::chmod((program.home + "/DAVUZOZO.INI").c_str(), 0666);
   }
