@@ -247,7 +247,7 @@ Options parse_options(int argc, char** argv) {
         fail("--drive " + w16::printable(value) + ": expected X=DIR");
       char letter =
           static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-      if (letter < 'C' || letter > 'Z') {
+      if (!w16::is_drive_letter(letter)) {
         fail("--drive " + w16::printable(value) + ": bad drive letter '" +
              w16::printable(value.substr(0, 1)) + "' (C to Z)");
       }

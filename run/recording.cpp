@@ -23,8 +23,9 @@ std::uint32_t dir_name_count;
 
 namespace {
 
-// "(Dir)", a path of at most 262 characters, a backslash, "\n", terminator.
-constexpr std::size_t kLineSize = 5 + 262 + 2 + 1;
+// "(Dir)", the longest path that the walk reaches, a backslash, "\n",
+// terminator.
+constexpr std::size_t kLineSize = 5 + (kDosPathLimit - 1) + 2 + 1;
 
 // Joins `parts` into `out` (`size` bytes, terminator included), cut to
 // fit as snprintf cuts: a walk makes such a text for every directory.

@@ -15,6 +15,16 @@ constexpr char drive_letter(int index) {
   return static_cast<char>('C' + index);
 }
 constexpr int drive_number(int index) { return 3 + index; }
+// The letter of drive number `number` (1 = A:), and the number of a drive
+// letter in either case.
+constexpr char letter_of_drive(int number) {
+  return drive_letter(number - drive_number(0));
+}
+constexpr int drive_of_letter(char letter) {
+  return drive_number(
+      (letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter) -
+      drive_letter(0));
+}
 
 struct BuildOptions {
   // Per drive index: 0 not chosen, 1 chosen, 2 drive does not exist.

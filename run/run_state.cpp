@@ -12,7 +12,7 @@
 BuildProgress build_progress;
 RunPhase run_phase = RunPhase::idle;
 dos::FILE* catalog_stream;
-char catalog_buffer[4096];
+char catalog_buffer[kCatalogBufferSize];
 std::uint16_t start_drive;
 char start_dir[kDirPathSize];
 
@@ -20,7 +20,7 @@ void save_current_dir(char* path) {
   if (dos::getcwd(path, kDirPathSize) != nullptr) return;
   // Longer than the record holds: the drive's root is the one directory of
   // that drive that can always be named and returned to.
-  path[0] = static_cast<char>('A' + dos::getdisk() - 1);
+  path[0] = letter_of_drive(dos::getdisk());
   path[1] = ':';
   path[2] = '\\';
   path[3] = '\0';
@@ -40,14 +40,13 @@ bool make_full_path(char* path, std::size_t size) {
   const char* rest = has_drive ? path + 2 : path;
   if (has_drive && rest[0] == '\\') return true;
   const int current = dos::getdisk();
-  const int drive =
-      has_drive ? std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1
-                : current;
-  char base[264] = {static_cast<char>('A' + drive - 1), ':', '\0'};
+  const int drive = has_drive ? drive_of_letter(path[0]) : current;
+  // The directory's path, and room for the backslash that joins it.
+  char base[kDosPathLimit + 1] = {letter_of_drive(drive), ':', '\0'};
   if (rest[0] != '\\') {
     dos::setdisk(drive);
-    const bool have = dos::getdisk() == drive &&
-                      dos::getcwd(base, sizeof base - 1) != nullptr;
+    const bool have =
+        dos::getdisk() == drive && dos::getcwd(base, kDosPathLimit) != nullptr;
     dos::setdisk(current);
     if (!have) return false;
     if (base[std::strlen(base) - 1] != '\\') std::strcat(base, "\\");

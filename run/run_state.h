@@ -3,6 +3,7 @@
 // one phase to the next.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "catalog/archive_kinds.h"
@@ -12,6 +13,11 @@
 // Room for a directory's full path as the run keeps it, terminator included;
 // a longer one is kept as its drive's root.
 inline constexpr int kDirPathSize = 80;
+// What the current-directory query may fill during the walk, terminator
+// included: the longest full path that a walk reaches is one less.
+inline constexpr int kDosPathLimit = 263;
+// The temporary catalog's stream buffer.
+inline constexpr std::size_t kCatalogBufferSize = 4096;
 
 // One row of archive_kinds as the run counts and shows it.
 struct ArchiveProgress {
@@ -44,11 +50,11 @@ extern RunPhase run_phase;
 
 // The temporary catalog, open from begin_run until finish_run.
 extern dos::FILE* catalog_stream;
-extern char catalog_buffer[4096];
+extern char catalog_buffer[kCatalogBufferSize];
 extern std::uint16_t start_drive;
 extern char start_dir[kDirPathSize];
 
-// idle -> open: opens the temporary catalog with its 4096-byte buffer and
+// idle -> open: opens the temporary catalog with its buffer and
 // saves the start drive and directory. A catalog path without its drive or
 // its root is made full first, from the current drive and directories. A
 // current directory whose path does not fit start_dir is saved as the root

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int kPathBufferSize = 519;
-// What the current-directory query may fill, terminator included.
-constexpr int kPathLimit = 263;
 constexpr int kFilePassMask = dos::FA_HIDDEN | dos::FA_SYSTEM;
 constexpr int kDirPassMask = dos::FA_DIREC | dos::FA_HIDDEN | dos::FA_SYSTEM;
 
@@ -38,7 +36,7 @@ bool child_path_fits(std::size_t parent_length, bool parent_is_root,
                      const char* name) {
   std::size_t length =
       parent_length + (parent_is_root ? 0 : 1) + std::strlen(name);
-  return length + 1 <= static_cast<std::size_t>(kPathLimit);
+  return length + 1 <= static_cast<std::size_t>(kDosPathLimit);
 }
 
 LevelResult walk_level(DirectoryCallback on_dir, FileCallback on_entry,
@@ -52,7 +50,7 @@ LevelResult walk_level(DirectoryCallback on_dir, FileCallback on_entry,
   // A path that does not fit the limit would hand the callbacks no valid
   // path; the parent tests this before it enters, so it is met only at the
   // directory where the walk starts.
-  if (dos::getcwd(path.get(), kPathLimit) == nullptr) return {0, false};
+  if (dos::getcwd(path.get(), kDosPathLimit) == nullptr) return {0, false};
   std::size_t own_length = std::strlen(path.get());
   bool own_root = own_length > 0 && path[own_length - 1] == '\\';
 
@@ -78,7 +76,7 @@ LevelResult walk_level(DirectoryCallback on_dir, FileCallback on_entry,
       LevelResult sub = walk_level(on_dir, on_entry, pattern);
       // Back in the subdirectory: the walk below returned to where it began.
       bool have_path =
-          sub.walked && dos::getcwd(path.get(), kPathLimit) != nullptr;
+          sub.walked && dos::getcwd(path.get(), kDosPathLimit) != nullptr;
       dos::chdir("..");
       if (have_path) {
         status = on_dir(2, path.get());

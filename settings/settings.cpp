@@ -13,6 +13,8 @@ namespace {
 
 constexpr const char* kCatalogSection = "DavuzOzo";
 constexpr const char* kOwnSection = "VuRurEdu";
+// The drives chosen last, in kOwnSection: "NO" (every drive) or a list.
+constexpr const char* kDriveListKey = "Xwsearch";
 
 // The longest directory, final backslash included, that leaves room for
 // "XWTEMP.TMP" in a 99-character path.
@@ -85,8 +87,8 @@ void read_settings() {
   set_catalog_paths(directory);
 
   char drives[kDriveListBuffer];
-  GetPrivateProfileString(kOwnSection, "Xwsearch", "NO", drives, sizeof drives,
-                          SETTINGS_FILE);
+  GetPrivateProfileString(kOwnSection, kDriveListKey, "NO", drives,
+                          sizeof drives, SETTINGS_FILE);
   if (std::strcmp(drives, "NO") == 0) {
     // Every existing drive.
     for (int i = 0; i < kRunDrives; ++i)
@@ -127,5 +129,5 @@ void write_settings() {
     list[length++] = drive_letter(i);
   }
   list[length] = '\0';
-  WritePrivateProfileString(kOwnSection, "Xwsearch", list, SETTINGS_FILE);
+  WritePrivateProfileString(kOwnSection, kDriveListKey, list, SETTINGS_FILE);
 }

@@ -391,11 +391,17 @@ void reset_drives() {
   dosfs::drive_chosen = false;
 }
 
+bool is_drive_letter(char letter) {
+  char c = letter;
+  if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return c >= 'C' && c <= 'Z';
+}
+
 bool map_drive(char letter, const std::string& host_directory,
                std::string* error) {
   char c = letter;
   if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  if (c < 'C' || c > 'Z') {
+  if (!is_drive_letter(c)) {
     if (error) *error = std::string("bad drive letter '") + letter + "'";
     return false;
   }

@@ -91,6 +91,8 @@ namespace w16 {
 // Forgets every mapping, search and open file; the current drive becomes
 // C: (or the lowest mapped drive once one is mapped).
 void reset_drives();
+// Whether `letter` (either case) names a drive that can be mapped: C to Z.
+bool is_drive_letter(char letter);
 // Maps drive letter `letter` ('C'..'Z', either case) to the host directory.
 // Returns false and sets *error when the letter or the directory is not good.
 bool map_drive(char letter, const std::string& host_directory,
