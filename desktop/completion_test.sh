@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion of vururedu, given the words as readline splits them
 # (at '=' too: "--drive C=/srv" is "--drive" "C" "=" "/srv"), in a small
-# tree of files and directories.
+# tree of files and directories. The display names are those of PROGRAM's
+# table, as its --help gives them.
 #
-# Usage: completion_test.sh COMPLETION_FILE
+# Usage: completion_test.sh COMPLETION_FILE PROGRAM
 set -uo pipefail
 
 bash -n "$1" || { echo "completion_test: $1 does not parse" >&2; exit 1; }
@@ -17,6 +18,16 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/srv/old" "$work/src"
 touch "$work/nightly.in" "$work/notes"
 cd "$work" || exit 1
+
+# The completion runs the program as the command line names it.
+PATH=$(dirname "$(realpath "$2")"):$PATH
+displays=$("$2" --help | sed -n 's/^  --display \([^ ]*\) .*/\1/p' |
+  tr '|' '\n' | sort | tr '\n' ' ')
+displays=${displays% }
+[ -n "$displays" ] || {
+  echo "completion_test: no display names in $2 --help" >&2
+  exit 1
+}
 
 failures=0
 # expect "WANT" WORD... : the last word is the one being completed; WANT
@@ -40,10 +51,10 @@ expect() {
 expect "--display --drive --help --input --log --version --windows-dir" ""
 expect "--display" --dis
 expect "--windows-dir" --win
-expect "headless tty window" --display ""
-expect "window" --display w
-expect "window" --display = w
-expect "headless tty window" --display =
+expect "$displays" --display ""
+expect "tty" --display t
+expect "tty" --display = t
+expect "$displays" --display =
 expect "C= D= E= F= G= H= I= J= K= L= M= N= O= P= Q= R= S= T= U= V= W= X= Y= Z=" --drive ""
 expect "E=" --drive e
 expect "E=" --drive = E

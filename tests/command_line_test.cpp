@@ -16,20 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/backends.h"
 #include "testing/other_user.h"
 #include "testing/program_texts.h"
 #include "testing/temp_tree.h"
 
-// The displays built in, as --help and the error for a wrong one name them.
-#ifdef VURUREDU_WINDOW_DISPLAY
-#define kDisplayNames "tty|window|headless"
-#define kDisplays "tty, window or headless"
-#else
-#define kDisplayNames "tty|headless"
-#define kDisplays "tty or headless"
-#endif
-
 namespace {
+
+// The names of the display table's rows, joined by `between` but for the
+// last two, which `last` joins: as --help ("tty|headless") and the error
+// for a wrong one ("tty or headless") name the displays built in.
+std::string display_names(const std::string& between, const std::string& last) {
+  const std::vector<w16::DisplayBackend>& table = w16::display_backends();
+  std::string names;
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (i > 0) names += i + 1 == table.size() ? last : between;
+    names += table[i].name;
+  }
+  return names;
+}
 
 using testing_support::before_value;
 using testing_support::logged;
@@ -121,7 +126,8 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
       {"--help=x", "vururedu: unknown option '--help=x'\n"},
       {"--windows-dir " + path("none"),
        "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
-      {"--display gui", "vururedu: --display gui: expected " kDisplays "\n"},
+      {"--display gui", "vururedu: --display gui: expected " +
+                            display_names(", ", " or ") + "\n"},
       {"--input " + path("none.txt"), "vururedu: cannot read input script " +
                                           path("none.txt") +
                                           ": No such file or directory\n"},
@@ -268,10 +274,11 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(help.err, "");
   std::string out = read("out");
   EXPECT_EQ(out.rfind("Usage: vururedu [OPTION]...\n", 0), 0u) << out;
-  for (const char* option :
-       {"\n  --drive X=DIR ", "\n  --windows-dir DIR ",
-        "\n  --display " kDisplayNames " ", "\n  --input FILE|- ",
-        "\n  --log FILE ", "\n  --help ", "\n  --version "}) {
+  for (const std::string& option : std::vector<std::string>{
+           "\n  --drive X=DIR ", "\n  --windows-dir DIR ",
+           "\n  --display " + display_names("|", "|") + " ",
+           "\n  --input FILE|- ", "\n  --log FILE ", "\n  --help ",
+           "\n  --version "}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
   }
   Outcome version = run("--version");
