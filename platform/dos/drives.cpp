@@ -371,6 +371,104 @@ bool resolve_parent(const char* path, DirRef* dir, std::string* last) {
   return descend(dir, parts, parts.size() - 1);
 }
 
+namespace {
+
+// One step up from the current directory of `d` (the current drive).
+int step_up(Drive& d) {
+  if (d.cwd.empty()) return -1;
+  drop_from(d, d.cwd.size() - 1);
+  d.cwd.pop_back();
+  d.cwd_route.pop_back();
+  d.cwd_key.resize(d.cwd.empty() ? d.root.size() : d.cwd_key.rfind('/'));
+  d.fd_at_start = false;
+  return 0;
+}
+
+// One step down from the current directory of `d` (the current drive) into
+// its subdirectory `name`.
+int step_down(Drive& d, const char* name) {
+  auto listing = cwd_listing(current_drive, true);
+  const Entry* e = listing ? listing->find(name) : nullptr;
+  if (e == nullptr || (e->attrib & dos::FA_DIREC) == 0) return -1;
+  int parent = level_fd(d, d.cwd.size());
+  if (parent < 0) {
+    fail_if_entries_lost(d.cwd_key, "", errno);
+    return -1;
+  }
+  char alias[13];
+  alias_of(*e, alias);
+  Component c{listing->host(*e), alias,
+              std::uint32_t(e - listing->entries.data()), e->flags()};
+  // Through the descriptor its worker kept, when there is one (one that
+  // may be closed to this process is checked the long way).
+  d.cwd_route.push_back(c.index);
+  int fd = take_entered_read_ahead(
+      d.cwd_route, (c.flags & kMaybeClosed) != 0 ? -1 : parent, c.host.c_str());
+  d.cwd_route.pop_back();
+  const bool handed = fd >= 0;
+  if (!handed) fd = enter(parent, c);
+  if (fd < 0) {
+    // A subdirectory that cannot be entered for want of the right is
+    // passed over; one lost to an error would leave a hole in the walk.
+    fail_if_entries_lost(d.cwd_key, c.host, errno);
+    return -1;
+  }
+  d.held.push_back(fd);
+  if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
+  d.cwd_key += c.host;
+  d.cwd_route.push_back(c.index);
+  d.cwd.push_back(std::move(c));
+  d.fd_at_start = !handed;  // the worker read it to its end
+  trim_held(d);
+  return 0;
+}
+
+// Any other change of a drive's current directory: a path resolved whole.
+int change_dir(const char* path) {
+  DirRef dir;
+  if (!resolve_dir(path, &dir)) return -1;
+  Drive& d = drives[dir.drive];
+  if (same_path(dir.path, d.cwd)) return 0;
+  std::size_t common = common_length(dir.path, d.cwd);
+  if (common == dir.path.size()) {
+    // Up: what is left is held, or opened again when needed.
+    drop_from(d, common);
+    set_cwd(d, dir.drive, std::move(dir.path));
+    d.fd_at_start = false;
+    return 0;
+  }
+  // Down (or across): every directory newly entered must be one that may
+  // be read and searched.
+  int parent = level_fd(d, common);
+  if (parent < 0) {
+    fail_if_entries_lost(d.root, "", errno);
+    return -1;
+  }
+  std::vector<int> opened;
+  for (std::size_t i = common; i < dir.path.size(); ++i) {
+    int fd = enter(parent, dir.path[i]);
+    if (fd < 0) {
+      int err = errno;
+      for (int o : opened) ::close(o);
+      if (loses_entries(err)) {
+        DirRef above{dir.drive, {dir.path.begin(), dir.path.begin() + i}};
+        fail_if_entries_lost(host_path(above), dir.path[i].host, err);
+      }
+      return -1;
+    }
+    opened.push_back(fd);
+    parent = fd;
+  }
+  drop_from(d, common);
+  d.held.insert(d.held.end(), opened.begin(), opened.end());
+  set_cwd(d, dir.drive, std::move(dir.path));
+  d.fd_at_start = true;
+  trim_held(d);
+  return 0;
+}
+
+}  // namespace
+
 }  // namespace w16::dosfs
 
 // ---- Host set-up ------------------------------------------------------------
@@ -488,91 +586,9 @@ int chdir(const char* path) {
     // One step down or up from the current directory: the walk's moves.
     if (!mapped(current_drive)) return -1;
     Drive& d = drives[current_drive];
-    if (std::strcmp(path, "..") == 0) {
-      if (d.cwd.empty()) return -1;
-      drop_from(d, d.cwd.size() - 1);
-      d.cwd.pop_back();
-      d.cwd_route.pop_back();
-      d.cwd_key.resize(d.cwd.empty() ? d.root.size() : d.cwd_key.rfind('/'));
-      d.fd_at_start = false;
-      return 0;
-    }
-    auto listing = cwd_listing(current_drive, true);
-    const Entry* e = listing ? listing->find(path) : nullptr;
-    if (e == nullptr || (e->attrib & FA_DIREC) == 0) return -1;
-    int parent = level_fd(d, d.cwd.size());
-    if (parent < 0) {
-      fail_if_entries_lost(d.cwd_key, "", errno);
-      return -1;
-    }
-    char alias[13];
-    alias_of(*e, alias);
-    Component c{listing->host(*e), alias,
-                std::uint32_t(e - listing->entries.data()), e->flags()};
-    // Through the descriptor its worker kept, when there is one (one that
-    // may be closed to this process is checked the long way).
-    d.cwd_route.push_back(c.index);
-    int fd = take_entered_read_ahead(
-        d.cwd_route, (c.flags & kMaybeClosed) != 0 ? -1 : parent,
-        c.host.c_str());
-    d.cwd_route.pop_back();
-    const bool handed = fd >= 0;
-    if (!handed) fd = enter(parent, c);
-    if (fd < 0) {
-      // A subdirectory that cannot be entered for want of the right is
-      // passed over; one lost to an error would leave a hole in the walk.
-      fail_if_entries_lost(d.cwd_key, c.host, errno);
-      return -1;
-    }
-    d.held.push_back(fd);
-    if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
-    d.cwd_key += c.host;
-    d.cwd_route.push_back(c.index);
-    d.cwd.push_back(std::move(c));
-    d.fd_at_start = !handed;  // the worker read it to its end
-    trim_held(d);
-    return 0;
+    return std::strcmp(path, "..") == 0 ? step_up(d) : step_down(d, path);
   }
-  DirRef dir;
-  if (!resolve_dir(path, &dir)) return -1;
-  Drive& d = drives[dir.drive];
-  if (same_path(dir.path, d.cwd)) return 0;
-  std::size_t common = common_length(dir.path, d.cwd);
-  if (common == dir.path.size()) {
-    // Up: what is left is held, or opened again when needed.
-    drop_from(d, common);
-    set_cwd(d, dir.drive, std::move(dir.path));
-    d.fd_at_start = false;
-    return 0;
-  }
-  // Down (or across): every directory newly entered must be one that may
-  // be read and searched.
-  int parent = level_fd(d, common);
-  if (parent < 0) {
-    fail_if_entries_lost(d.root, "", errno);
-    return -1;
-  }
-  std::vector<int> opened;
-  for (std::size_t i = common; i < dir.path.size(); ++i) {
-    int fd = enter(parent, dir.path[i]);
-    if (fd < 0) {
-      int err = errno;
-      for (int o : opened) ::close(o);
-      if (loses_entries(err)) {
-        DirRef above{dir.drive, {dir.path.begin(), dir.path.begin() + i}};
-        fail_if_entries_lost(host_path(above), dir.path[i].host, err);
-      }
-      return -1;
-    }
-    opened.push_back(fd);
-    parent = fd;
-  }
-  drop_from(d, common);
-  d.held.insert(d.held.end(), opened.begin(), opened.end());
-  set_cwd(d, dir.drive, std::move(dir.path));
-  d.fd_at_start = true;
-  trim_held(d);
-  return 0;
+  return change_dir(path);
 }
 
 }  // namespace dos
