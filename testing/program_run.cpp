@@ -129,7 +129,26 @@ RunResult Program::run(const std::string& script,
   }
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
+  if (on_log) {
+    // The log is read as it grows, a whole line at a time.
+    std::size_t seen = 0;
+    std::string pending;
+    for (bool done = false; !done;) {
+      done = ::waitpid(pid, &status, WNOHANG) == pid;
+      const std::string text = read_file(log_path);
+      if (text.size() > seen) {
+        pending += text.substr(seen);
+        seen = text.size();
+      }
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        on_log(pending.substr(0, end));
+        pending.erase(0, end + 1);
+      }
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = read_file(out_path);

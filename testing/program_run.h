@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct Program {
   std::vector<std::string> launcher;
   // The program to run; empty: the build's.
   std::string binary;
+  // When set, called on the test's thread with each --log line as soon as
+  // the program has written it, while the program runs on: what a test
+  // does to the tree there happens at a known point of the run (a timed
+  // notice holds the walk for a second and a half).
+  std::function<void(const std::string& line)> on_log;
   RunResult run(const std::string& script,
                 const std::vector<std::string>& extra_args = {}) const;
 };

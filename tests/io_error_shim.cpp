@@ -4,7 +4,9 @@
 //   IO_ERROR_SHIM_LIST=NAME  reading the entries (getdents64) of a
 //                            directory whose last component is NAME
 //   IO_ERROR_SHIM_STAT=NAME  looking at an entry named NAME (fstatat)
-//   IO_ERROR_SHIM_OPEN=NAME  opening the directory NAME (openat)
+//   IO_ERROR_SHIM_OPEN=NAME  opening the directory or file NAME (openat)
+//   IO_ERROR_SHIM_READ=NAME  reading the file NAME (pread)
+//   IO_ERROR_SHIM_ERRNO=N    the error they fail with (EIO when not set)
 // Every thread of the program meets the same failures.
 #include <dirent.h>
 #include <dlfcn.h>
@@ -27,6 +29,24 @@ bool last_component_is(const char* path, const char* variable) {
   return std::strcmp(slash ? slash + 1 : path, name) == 0;
 }
 
+// The error the calls fail with.
+int shim_errno() {
+  const char* n = std::getenv("IO_ERROR_SHIM_ERRNO");
+  return n != nullptr && *n != 0 ? std::atoi(n) : EIO;
+}
+
+// Whether `fd` is open as a file whose last component is the name in
+// `variable`.
+bool fd_is(int fd, const char* variable) {
+  if (std::getenv(variable) == nullptr) return false;
+  char link[64], path[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return false;
+  path[n] = 0;
+  return last_component_is(path, variable);
+}
+
 template <typename F>
 F next(const char* symbol) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
@@ -37,15 +57,9 @@ F next(const char* symbol) {
 extern "C" {
 
 ssize_t getdents64(int fd, void* buffer, size_t length) noexcept {
-  char link[64], path[4096];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n > 0) {
-    path[n] = 0;
-    if (last_component_is(path, "IO_ERROR_SHIM_LIST")) {
-      errno = EIO;
-      return -1;
-    }
+  if (fd_is(fd, "IO_ERROR_SHIM_LIST")) {
+    errno = shim_errno();
+    return -1;
   }
   static auto real = next<ssize_t (*)(int, void*, size_t)>("getdents64");
   return real(fd, buffer, length);
@@ -53,7 +67,7 @@ ssize_t getdents64(int fd, void* buffer, size_t length) noexcept {
 
 int fstatat(int fd, const char* name, struct stat* st, int flags) noexcept {
   if (last_component_is(name, "IO_ERROR_SHIM_STAT")) {
-    errno = EIO;
+    errno = shim_errno();
     return -1;
   }
   static auto real =
@@ -69,12 +83,25 @@ int openat(int fd, const char* name, int flags, ...) {
     mode = va_arg(args, mode_t);
     va_end(args);
   }
-  if ((flags & O_DIRECTORY) && last_component_is(name, "IO_ERROR_SHIM_OPEN")) {
-    errno = EIO;
+  if (last_component_is(name, "IO_ERROR_SHIM_OPEN")) {
+    errno = shim_errno();
     return -1;
   }
   static auto real = next<int (*)(int, const char*, int, ...)>("openat");
   return real(fd, name, flags, mode);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+  if (fd_is(fd, "IO_ERROR_SHIM_READ")) {
+    errno = shim_errno();
+    return -1;
+  }
+  static auto real = next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  return real(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
+  return pread(fd, buffer, count, offset);
 }
 
 }  // extern "C"

@@ -28,6 +28,14 @@ void forget_searches();
 
 namespace {
 
+// A directory of a current path: its descriptor (-1 where given up) and
+// its inode once it was listed (0 before), which it must show again when
+// it is opened again by name.
+struct Held {
+  int fd = -1;
+  ino_t ino = 0;
+};
+
 struct Drive {
   bool mapped = false;
   std::string root;
@@ -36,12 +44,14 @@ struct Drive {
   std::string cwd_key;  // host_path of cwd, kept as cwd changes
   Route cwd_route;      // route_of cwd, likewise
   // The root and the directories of the current path held open (held[i]
-  // is the directory i + 1 steps below the root, -1 where given up), so
-  // that the walk lists, checks and moves one step down or up relative to
-  // them, and no path is ever looked up whole. A given-up one is opened
-  // again from the nearest one above it that is open.
+  // is the directory i + 1 steps below the root), so that the walk lists,
+  // checks and moves one step down or up relative to them, and no path is
+  // ever looked up whole. A given-up one is opened again from the nearest
+  // one above it that is open.
   int root_fd = -1;
-  std::vector<int> held;     // as long as cwd
+  dev_t root_dev = 0;  // the root's identity once opened (root_ino != 0)
+  ino_t root_ino = 0;
+  std::vector<Held> held;    // as long as cwd
   bool fd_at_start = false;  // the current one has not been read yet
 };
 
@@ -61,10 +71,10 @@ std::size_t held_cap() {
 }
 
 void close_fds(Drive& d) {
-  for (int fd : d.held) {
-    if (fd >= 0) ::close(fd);
+  for (const Held& h : d.held) {
+    if (h.fd >= 0) ::close(h.fd);
   }
-  d.held.assign(d.cwd.size(), -1);
+  d.held.assign(d.cwd.size(), Held{});
   if (d.root_fd >= 0) ::close(d.root_fd);
   d.root_fd = -1;
   d.fd_at_start = false;
@@ -73,7 +83,7 @@ void close_fds(Drive& d) {
 // Closes the directories held in d.held from index `from` on.
 void drop_from(Drive& d, std::size_t from) {
   for (std::size_t i = from; i < d.held.size(); ++i) {
-    if (d.held[i] >= 0) ::close(d.held[i]);
+    if (d.held[i].fd >= 0) ::close(d.held[i].fd);
   }
   d.held.resize(std::min(from, d.held.size()));
 }
@@ -83,9 +93,9 @@ void drop_from(Drive& d, std::size_t from) {
 void trim_held(Drive& d, std::size_t keep = SIZE_MAX) {
   std::size_t open = 0;
   for (std::size_t i = d.held.size(); i-- > 0;) {
-    if (d.held[i] >= 0 && ++open > held_cap() && i != keep) {
-      ::close(d.held[i]);
-      d.held[i] = -1;
+    if (d.held[i].fd >= 0 && ++open > held_cap() && i != keep) {
+      ::close(d.held[i].fd);
+      d.held[i].fd = -1;
     }
   }
 }
@@ -198,9 +208,9 @@ std::size_t common_length(const std::vector<Component>& a,
 bool give_up_descriptor(int keep) {
   for (Drive& d : drives) {
     for (std::size_t i = 0; i + 1 < d.held.size(); ++i) {
-      if (d.held[i] >= 0 && d.held[i] != keep) {
-        ::close(d.held[i]);
-        d.held[i] = -1;
+      if (d.held[i].fd >= 0 && d.held[i].fd != keep) {
+        ::close(d.held[i].fd);
+        d.held[i].fd = -1;
         return true;
       }
     }
@@ -215,21 +225,68 @@ bool give_up_descriptor(int keep) {
   return false;
 }
 
+// The host path of the directory `level` steps down the current path.
+std::string level_path(const Drive& d, std::size_t level) {
+  std::string path = d.root;
+  for (std::size_t i = 0; i < level; ++i) {
+    if (path.empty() || path.back() != '/') path += '/';
+    path += d.cwd[i].host;
+  }
+  return path;
+}
+
+// Whether `fd`, just opened by name, is the directory `dev`/`ino` (0: not
+// known yet, any directory is). One that is not, or that cannot be opened
+// at all, was reached before: that is a critical error, as what the walk
+// has not read of it yet would be lost. False when it is not the one.
+bool reached_again(const Drive& d, std::size_t level, int fd, dev_t dev,
+                   ino_t ino) {
+  if (fd < 0) {
+    fail_directory_lost(level_path(d, level), errno);
+    return false;
+  }
+  struct stat st;
+  if (ino != 0 &&
+      (::fstat(fd, &st) != 0 || st.st_dev != dev || st.st_ino != ino)) {
+    ::close(fd);
+    fail_directory_lost(level_path(d, level), 0);
+    return false;
+  }
+  return true;
+}
+
+// Opens the drive's root; -1 when it cannot be (errno set). Its first
+// opening notes what it is: later ones must find the same directory.
+int open_root(Drive& d) {
+  const bool reached = d.root_ino != 0;
+  int fd = open_at(AT_FDCWD, d.root.c_str(), kDirFlags & ~O_NOFOLLOW);
+  if (reached) {
+    return reached_again(d, 0, fd, d.root_dev, d.root_ino) ? fd : -1;
+  }
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
+    d.root_dev = st.st_dev;
+    d.root_ino = st.st_ino;
+  }
+  return fd;
+}
+
 // The descriptor of the directory `level` steps down the current path
 // (0: the root), opened again from the nearest open one above it if it
-// was given up; -1 when that fails.
+// was given up; -1 when that fails (a critical error for one reached
+// before).
 int level_fd(Drive& d, std::size_t level) {
   if (d.root_fd < 0) {
-    d.root_fd = open_at(AT_FDCWD, d.root.c_str(), kDirFlags & ~O_NOFOLLOW);
+    d.root_fd = open_root(d);
     if (d.root_fd < 0) return -1;
   }
   std::size_t from = level;
-  while (from > 0 && d.held[from - 1] < 0) --from;
-  int fd = from == 0 ? d.root_fd : d.held[from - 1];
+  while (from > 0 && d.held[from - 1].fd < 0) --from;
+  int fd = from == 0 ? d.root_fd : d.held[from - 1].fd;
   for (std::size_t i = from; i < level; ++i) {
     fd = open_at(fd, d.cwd[i].host.c_str(), kDirFlags);
-    if (fd < 0) return -1;
-    d.held[i] = fd;
+    if (!reached_again(d, i + 1, fd, d.dev, d.held[i].ino)) return -1;
+    d.held[i].fd = fd;
     if (i + 1 == d.cwd.size()) d.fd_at_start = true;
   }
   trim_held(d, level - 1);
@@ -331,11 +388,24 @@ std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup) {
     if (auto live = live_listing(d.cwd_key)) return live;
   }
   int fd = level_fd(d, d.cwd.size());
-  if (fd < 0) {
-    fail_if_entries_lost(d.cwd_key, "", errno);
+  std::shared_ptr<const Listing> listing;
+  if (fd >= 0) {
+    listing =
+        get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
+  }
+  if (!listing) {
+    // A root that cannot be listed for a search would make the drive's
+    // catalog its root line alone.
+    if (!lookup && d.cwd.empty()) {
+      fail_directory_lost(d.root, errno != 0 ? errno : EIO);
+    } else if (fd < 0) {
+      fail_if_entries_lost(d.cwd_key, "", errno);
+    }
     return nullptr;
   }
-  return get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
+  // What the directory is, for opening it again by name once given up.
+  if (!lookup && !d.cwd.empty()) d.held.back().ino = listing->ino;
+  return listing;
 }
 
 std::shared_ptr<const Listing> listing_of(const DirRef& dir, bool lookup) {
@@ -413,7 +483,7 @@ int step_down(Drive& d, const char* name) {
     fail_if_entries_lost(d.cwd_key, c.host, errno);
     return -1;
   }
-  d.held.push_back(fd);
+  d.held.push_back(Held{fd});
   if (d.cwd_key.empty() || d.cwd_key.back() != '/') d.cwd_key += '/';
   d.cwd_key += c.host;
   d.cwd_route.push_back(c.index);
@@ -460,7 +530,7 @@ int change_dir(const char* path) {
     parent = fd;
   }
   drop_from(d, common);
-  d.held.insert(d.held.end(), opened.begin(), opened.end());
+  for (int fd : opened) d.held.push_back(Held{fd});
   set_cwd(d, dir.drive, std::move(dir.path));
   d.fd_at_start = true;
   trim_held(d);

@@ -9,10 +9,12 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos/alias.h"
+#include "platform/dos/critical_error.h"
 #include "platform/host/held_file.h"
 
 namespace w16::dosfs {
@@ -23,11 +25,13 @@ namespace {
 constexpr int kFirstHandle = 5;
 // An open file: its descriptor, the position that the next read starts at
 // (kept here, so a seek costs no system call and a read is one pread), and
-// its size when it was opened (what a seek from the end counts from).
+// its size when it was opened (what a seek from the end counts from), and
+// its host path, for the report of an error reading it.
 struct Handle {
   int fd = -1;
   std::int64_t pos = 0;
   std::int64_t size = 0;
+  std::string host_path;
 };
 std::vector<Handle> handles;
 
@@ -113,21 +117,28 @@ int open(const char* path, int mode) {
   if (!dir) return -1;
   struct stat st;
   int fd = open_regular(dir.get(), t.name, flags, &st);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // A file that may not be read, or is gone, is passed over; one that a
+    // failing disk keeps from being read would be lost without a word.
+    if (flags == O_RDONLY && loses_entries(errno)) {
+      fail_file_unreadable(claim_key(t), errno);
+    }
+    return -1;
+  }
   // The listing does not know a file's write permission; root would open
   // a read-only file all the same, so the owner's bit decides here.
   if (flags != O_RDONLY && (st.st_mode & S_IWUSR) == 0) {
     ::close(fd);
     return -1;
   }
-  Handle opened{fd, 0, std::int64_t(st.st_size)};
+  Handle opened{fd, 0, std::int64_t(st.st_size), claim_key(t)};
   for (std::size_t i = 0; i < handles.size(); ++i) {
     if (handles[i].fd < 0) {
-      handles[i] = opened;
+      handles[i] = std::move(opened);
       return int(i) + kFirstHandle;
     }
   }
-  handles.push_back(opened);
+  handles.push_back(std::move(opened));
   return int(handles.size() - 1) + kFirstHandle;
 }
 
@@ -158,7 +169,11 @@ int read(int handle, void* buffer, unsigned count) {
       h->pos += got;
       return int(got);
     }
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      // As DOS's read fault: what the file holds cannot be had.
+      w16::dosfs::fail_file_unreadable(h->host_path, errno);
+      return -1;
+    }
   }
 }
 
