@@ -6,25 +6,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/host/png.h"
+
 namespace desktop {
-
-namespace {
-
-void put32(std::string* out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out->push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void chunk(std::string* out, const char* type, const std::string& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out->append(body);
-  put32(out, static_cast<std::uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                       static_cast<uInt>(body.size()))));
-}
-
-}  // namespace
 
 std::vector<Rgba> draw_icon(const w16::IconResource& icon, int size) {
   std::vector<Rgba> out(static_cast<std::size_t>(size) * size);
@@ -81,35 +65,14 @@ std::string encode_png(const std::vector<Rgba>& pixels, int width, int height) {
     throw std::invalid_argument(
         "encode_png: the pixels do not fill the picture");
   }
-  std::string raw;
-  raw.reserve(static_cast<std::size_t>(height) * (1 + 4 * width));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // no filter: the icon's flat colours deflate well
-    for (int x = 0; x < width; ++x) {
-      const Rgba& p = pixels[static_cast<std::size_t>(y) * width + x];
-      raw.push_back(static_cast<char>(p.r));
-      raw.push_back(static_cast<char>(p.g));
-      raw.push_back(static_cast<char>(p.b));
-      raw.push_back(static_cast<char>(p.a));
-    }
+  std::vector<std::uint8_t> samples;
+  samples.reserve(pixels.size() * 4);
+  for (const Rgba& p : pixels) {
+    samples.insert(samples.end(), {p.r, p.g, p.b, p.a});
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packed_size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size,
-                reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("encode_png: zlib failed");
-  }
-  packed.resize(packed_size);
-
-  std::string png = "\x89PNG\r\n\x1a\n";
-  std::string header;
-  put32(&header, static_cast<std::uint32_t>(width));
-  put32(&header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
-  chunk(&png, "IHDR", header);
-  chunk(&png, "IDAT", packed);
-  chunk(&png, "IEND", "");
+  std::string png = w16::encode_png_samples(samples.data(), width, height, 4,
+                                            Z_BEST_COMPRESSION);
+  if (png.empty()) throw std::runtime_error("encode_png: zlib failed");
   return png;
 }
 

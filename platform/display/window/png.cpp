@@ -1,4 +1,5 @@
-// png.cpp: PNG encoding and decoding of RGB pictures with zlib.
+// png.cpp: RGB pictures as PNG files (the host's writer) and read back with
+// zlib.
 #include "platform/display/window/png.h"
 
 #include <fcntl.h>
@@ -8,6 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "platform/host/png.h"
 
 namespace w16 {
 
@@ -15,25 +19,11 @@ namespace {
 
 constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 
-void put32(std::string* out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8)
-    out->push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
 std::uint32_t get32(const std::string& s, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 0; i < 4; ++i)
     v = (v << 8) | static_cast<unsigned char>(s[at + i]);
   return v;
-}
-
-void chunk(std::string* out, const char* type, const std::string& data) {
-  put32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out->append(body);
-  put32(out, static_cast<std::uint32_t>(
-                 crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                       static_cast<uInt>(body.size()))));
 }
 
 int paeth(int a, int b, int c) {
@@ -46,34 +36,17 @@ int paeth(int a, int b, int c) {
 
 std::string encode_png(const Pixmap& picture) {
   const int w = picture.width(), h = picture.height();
-  std::string raw;
-  raw.reserve(static_cast<std::size_t>(h) * (1 + 3 * w));
+  std::vector<std::uint8_t> samples;
+  samples.reserve(static_cast<std::size_t>(h) * 3 * w);
   for (int y = 0; y < h; ++y) {
-    raw.push_back(
-        0);  // no filter: flat dialog colours deflate well as they are
     for (int x = 0; x < w; ++x) {
       Pixel p = picture.at(x, y);
-      raw.push_back(static_cast<char>(p >> 16));
-      raw.push_back(static_cast<char>(p >> 8));
-      raw.push_back(static_cast<char>(p));
+      samples.push_back(static_cast<std::uint8_t>(p >> 16));
+      samples.push_back(static_cast<std::uint8_t>(p >> 8));
+      samples.push_back(static_cast<std::uint8_t>(p));
     }
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-            reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 6);
-  packed.resize(size);
-
-  std::string header;
-  put32(&header, static_cast<std::uint32_t>(w));
-  put32(&header, static_cast<std::uint32_t>(h));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
-  std::string out(kSignature, 8);
-  chunk(&out, "IHDR", header);
-  chunk(&out, "IDAT", packed);
-  chunk(&out, "IEND", "");
-  return out;
+  return encode_png_samples(samples.data(), w, h, 3, 6);
 }
 
 bool write_png(const std::string& path, const Pixmap& picture,
