@@ -6,6 +6,11 @@
 //   IO_ERROR_SHIM_STAT=NAME  looking at an entry named NAME (fstatat)
 //   IO_ERROR_SHIM_OPEN=NAME  opening the directory or file NAME (openat)
 //   IO_ERROR_SHIM_READ=NAME  reading the file NAME (pread)
+//   IO_ERROR_SHIM_READ_ONCE=NAME
+//                            one read (read) of the file NAME in the
+//                            process, the first or the Nth that
+//                            IO_ERROR_SHIM_READ_AT=N gives, and only that
+//                            one: an error that passes
 //   IO_ERROR_SHIM_ERRNO=N    the error they fail with (EIO when not set)
 // Every thread of the program meets the same failures.
 #include <dirent.h>
@@ -14,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -102,6 +108,25 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return pread(fd, buffer, count, offset);
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  static const char* at = std::getenv("IO_ERROR_SHIM_READ_AT");
+  static std::atomic<long> left{
+      std::getenv("IO_ERROR_SHIM_READ_ONCE") == nullptr ? 0
+      : at != nullptr                                   ? std::atol(at)
+                                                        : 1};
+  if (left.load() > 0 && fd_is(fd, "IO_ERROR_SHIM_READ_ONCE") &&
+      left.fetch_sub(1) == 1) {
+    errno = shim_errno();
+    return -1;
+  }
+  static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+  return real(fd, buffer, count);
+}
+
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t) {
+  return read(fd, buffer, count);
 }
 
 }  // extern "C"

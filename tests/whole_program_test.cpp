@@ -284,6 +284,89 @@ TEST_F(WholeProgramTest, SettingsFileKeepsEveryOtherLineByteForByte) {
   EXPECT_EQ(read_file(settings_path()), after);
 }
 
+// A settings file that exists but cannot be read whole (a read error that
+// passes, a file too large, a FIFO, a directory) is never written over:
+// the run says so on stderr, once, and goes on with the defaults (the
+// catalog in C:\ then; a read that fails after Nebrodir was read leaves it
+// read).
+TEST_F(WholeProgramTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+  enum class Kind { kReadError, kTooLarge, kFifo, kDirectory };
+  const struct {
+    const char* what;
+    Kind kind;
+    const char* reason;
+    bool catalog_on_d;
+  } cases[] = {
+      {"a read error that passes", Kind::kReadError, "Input/output error",
+       true},
+      {"a file over 32 MiB", Kind::kTooLarge,
+       "larger than a settings file can be", false},
+      {"a FIFO", Kind::kFifo, "not a regular file", false},
+      {"a directory", Kind::kDirectory, "not a regular file", false},
+  };
+  const std::string shim = VURUREDU_IO_ERROR_SHIM;
+  make_seven_file_tree(tree);
+  const std::string large =
+      kSettingsCatalogOnD + std::string((32 << 20) + 1, ';');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(settings_path().c_str());
+    ::rmdir(settings_path().c_str());
+    ::unlink((tree + "/NEBRO.DAT").c_str());
+    ::unlink(catalog().c_str());
+    program.env.clear();
+    std::string before;
+    switch (c.kind) {
+      case Kind::kReadError:
+        if (::access(shim.c_str(), R_OK) != 0) {
+          ADD_FAILURE() << "no shim " << shim;
+          continue;
+        }
+        before = kSettingsCatalogOnD;
+        program.env = {{"LD_PRELOAD", shim},
+                       {"IO_ERROR_SHIM_READ_ONCE", "DAVUZOZO.INI"},
+                       // The read of the key of ZIP files.
+                       {"IO_ERROR_SHIM_READ_AT", "5"},
+                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        break;
+      case Kind::kTooLarge:
+        before = large;
+        break;
+      case Kind::kFifo:
+        ASSERT_EQ(::mkfifo(settings_path().c_str(), 0644), 0);
+        break;
+      case Kind::kDirectory:
+        make_dirs(settings_path());
+        break;
+    }
+    if (!before.empty()) write_file(settings_path(), before);
+
+    RunResult r = program.run("click 1\n");
+
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const std::string message = "vururedu: " + settings_path() + ": " +
+                                c.reason +
+                                "; the defaults are used and the file is "
+                                "left as it is\n";
+    EXPECT_EQ(r.err.find(message), 0u) << r.err;
+    EXPECT_EQ(r.err.find("the defaults are used", message.size()),
+              std::string::npos)
+        << r.err;
+    struct stat st;
+    ASSERT_EQ(::lstat(settings_path().c_str(), &st), 0);
+    if (c.kind == Kind::kFifo) {
+      EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
+    if (c.kind == Kind::kDirectory) {
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    }
+    if (!before.empty()) {
+      EXPECT_TRUE(read_file(settings_path()) == before);
+    }
+    EXPECT_TRUE(file_exists(c.catalog_on_d ? catalog() : tree + "/NEBRO.DAT"));
+  }
+}
+
 TEST_F(WholeProgramTest, SaveSettingsUntickedWritesNothing) {
   // No settings file: the catalog goes to C:\ (the default directory), and
   // unticking Save Settings leaves no settings file behind.

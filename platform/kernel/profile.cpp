@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "platform/kernel/profile_store.h"
 #include "platform/kernel/profile_text.h"
@@ -18,6 +20,32 @@ namespace {
 
 bool is_bare(std::string_view file_name) {
   return file_name.find('/') == std::string_view::npos;
+}
+
+// Profile files that exist but could not be read whole in this run (a read
+// error, a file too large, a FIFO, a directory). Their keys read as the
+// defaults for the rest of the run and they are never written over: a
+// passing read error may not save the defaults over the user's choices.
+std::set<std::string>& unreadable_files() {
+  static std::set<std::string> files;
+  return files;
+}
+
+// Reads the profile file `path` whole, as read_whole_file. The first
+// failure is said on stderr, once, and marks the file for the run.
+profile::ReadStatus read_profile(const std::string& path, std::string* text) {
+  text->clear();
+  if (unreadable_files().count(path)) return profile::ReadStatus::kError;
+  std::string error;
+  profile::ReadStatus status = profile::read_whole_file(path, text, &error);
+  if (status == profile::ReadStatus::kError) {
+    unreadable_files().insert(path);
+    std::fprintf(stderr,
+                 "vururedu: %s; the defaults are used and the file is left "
+                 "as it is\n",
+                 error.c_str());
+  }
+  return status;
 }
 
 }  // namespace
@@ -73,9 +101,8 @@ int GetPrivateProfileString(const char* section, const char* key,
   if (!buffer || size <= 0) return 0;
   std::optional<std::string> value;
   if (section && key && file_name) {
-    std::string text, error;
-    if (w16::profile::read_whole_file(w16::profile_host_path(file_name), &text,
-                                      &error) ==
+    std::string text;
+    if (w16::read_profile(w16::profile_host_path(file_name), &text) ==
         w16::profile::ReadStatus::kOk) {
       value = w16::profile::lookup(text, section, key);
     }
@@ -106,8 +133,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key,
   }
   const std::string path = w16::profile_host_path(file_name);
   std::string text;
-  w16::profile::ReadStatus status =
-      w16::profile::read_whole_file(path, &text, &error);
+  w16::profile::ReadStatus status = w16::read_profile(path, &text);
   if (status == w16::profile::ReadStatus::kError) return FALSE;
   std::string updated = w16::profile::set_value(text, section, key, value);
   if (status == w16::profile::ReadStatus::kOk && updated == text) return TRUE;
