@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/other_user.h"
 #include "testing/program_run.h"
 
 namespace whole_program {
@@ -227,6 +228,34 @@ TEST_F(SharedCatalogTest, WhateverStandsAtTheTemporaryNameGivesWay) {
     EXPECT_FALSE(file_exists(temp_catalog()));
   }
   ::umask(mask);
+}
+
+// Another user's file at the temporary catalog's name in a sticky
+// directory: for anyone but root the host refuses to remove it, and the
+// build says it cannot open the temporary catalog, writing nothing.
+TEST_F(SharedCatalogTest, AnotherUsersTemporaryCatalogStopsAnOrdinaryUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant another's file";
+  testing_support::OtherUser nobody(dir.path());
+  if (!nobody.ready()) GTEST_SKIP() << nobody.why_not();
+  program.launcher = testing_support::OtherUser::launcher();
+  program.binary = nobody.binary();
+  write_file(tree + "/F.TXT", "f");
+  write_file(settings_path(), kSettings);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(tree.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(settings_path().c_str(), 0644), 0);
+  ASSERT_EQ(::chown(program.home.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(catalog_dir.c_str(), 01777), 0);
+  write_file(catalog(), "previous\r\n");
+  ASSERT_EQ(::chmod(catalog().c_str(), 0666), 0);
+  write_file(temp_catalog(), "root's own");
+  ASSERT_EQ(::chmod(temp_catalog().c_str(), 0666), 0);
+
+  RunResult r = program.run("click 1\nclick 1\n");
+
+  EXPECT_TRUE(refused(r)) << r.exit_status << " " << r.err;
+  EXPECT_EQ(read_file(temp_catalog()), "root's own");
+  EXPECT_EQ(read_file(catalog()), "previous\r\n");
 }
 
 // The catalog names the files of directories that others may not read: a
