@@ -170,8 +170,10 @@ Environment read_environment() {
   e.unknown_types = !variable("W16_UNKNOWN_TYPES").empty();
   e.display.term = variable("TERM");
   e.display.no_color = !variable("NO_COLOR").empty();
+  e.display.x_display = variable("DISPLAY");
+  e.display.wayland_display = variable("WAYLAND_DISPLAY");
   e.display.desktop =
-      !variable("DISPLAY").empty() || !variable("WAYLAND_DISPLAY").empty();
+      !e.display.x_display.empty() || !e.display.wayland_display.empty();
   e.display.screenshot = variable("W16_SCREENSHOT");
   if (std::string tmp = variable("TMPDIR"); !tmp.empty()) {
     e.display.temp_dir = tmp;

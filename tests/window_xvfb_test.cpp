@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +32,8 @@
 #include "platform/display/window/look.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_display.h"
+#include "platform/display/window/window_screen.h"
+#include "testing/program_templates.h"
 #endif
 
 extern char** environ;
@@ -362,6 +367,18 @@ class DesktopWindowTest : public WindowDisplayTest {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  // What `x_poke props` prints of the window.
+  std::string props() {
+    std::string command =
+        "DISPLAY=" + x_->display() + " " + x_poke_path() + " props";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+      pclose(p);
+    }
+    return out;
+  }
 
   // The newest frame after frame `after` that satisfies `ok`, waited for
   // (a minute at most, which a sound run never needs); its number, or 0.
@@ -403,6 +420,39 @@ bool drive_dialog_iconic(const w16::Pixmap& p) {
     for (int x = 20; x < 56; ++x)
       if (p.at(x, y) != w16::look::kDesktop) return true;
   return false;
+}
+
+// The centre of control `id` of the drive dialog on the 640x480 desktop,
+// as the window display lays it out.
+POINT drive_dialog_control(int id) {
+  w16::WindowFonts fonts;
+  std::string error;
+  EXPECT_TRUE(w16::load_window_fonts(&fonts, &error)) << error;
+  const w16::DialogTemplate& drives = w16::program_template("DIALOGDRIVES");
+  w16::WindowLayout l =
+      w16::pixel_layout(drives, nullptr, 640, 480, fonts.of(drives));
+  for (int i = 0; i < drives.control_count; ++i) {
+    if (drives.controls[i].id != id) continue;
+    const RECT& c = l.controls[i];
+    return {static_cast<std::int16_t>(l.client.left + (c.left + c.right) / 2),
+            static_cast<std::int16_t>(l.client.top + (c.top + c.bottom) / 2)};
+  }
+  ADD_FAILURE() << "no control " << id;
+  return {0, 0};
+}
+
+// The StartupWMClass of the menu entry.
+std::string startup_wm_class() {
+  namespace fs = std::filesystem;
+  for (const auto& entry :
+       fs::directory_iterator(std::string(VURUREDU_SOURCE_DIR) + "/desktop")) {
+    const std::string name = entry.path().filename();
+    if (name.find(".desktop") == std::string::npos) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("StartupWMClass=", 0) == 0) return line.substr(15);
+  }
+  return "";
 }
 
 // 20 archives that are no archives: each stops the run for its timed
@@ -496,11 +546,60 @@ TEST_F(DesktopWindowTest, TheMinimiseKeyOrEnterBringsTheIconBack) {
   EXPECT_FALSE(file_exists(dir / "d/NEBRO.DAT"));  // no run was started
 }
 
+TEST_F(DesktopWindowTest, APushButtonTakesTheFocusWhenThePressComes) {
+  TempDir dir;
+  start(fixture(dir), "", dir / "shots");
+  ASSERT_GT(wait_frame(0, drive_dialog_up), 0);
+  // Cancel pressed, the pointer moved off it and released there: no
+  // click, but Cancel has the focus since the press, so Enter presses it
+  // (and no run starts). Kept where the focus was (on C), Enter would
+  // press Ok.
+  POINT cancel = drive_dialog_control(IDCANCEL);
+  const std::string x = std::to_string(cancel.x);
+  ASSERT_EQ(poke({"press", x, std::to_string(cancel.y)}), 0);
+  ASSERT_EQ(poke({"move", x, std::to_string(cancel.y + 60)}), 0);
+  ASSERT_EQ(poke({"release", x, std::to_string(cancel.y + 60)}), 0);
+  ASSERT_EQ(poke({"key", "Return"}), 0);
+  RunResult r = result();
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_FALSE(file_exists(dir / "d/NEBRO.DAT"));
+  EXPECT_FALSE(log_has(r.log, filled(FINISHED_FORMAT, 6u)));
+}
+
+TEST_F(DesktopWindowTest, TheWindowBelongsToItsMenuEntryWithIconAndTitle) {
+  TempDir dir;
+  start(fixture(dir), "", dir / "shots");
+  ASSERT_GT(wait_frame(0, drive_dialog_up), 0);
+  const std::string wm_class = startup_wm_class();
+  ASSERT_FALSE(wm_class.empty()) << "the menu entry names no StartupWMClass";
+  const std::string caption = w16::program_template("DIALOGDRIVES").caption;
+  // The title and the icon come with the frames: waited for.
+  std::string p;
+  for (int i = 0; i < 500; ++i) {
+    p = props();
+    if (p.find("title " + caption + "\n") != std::string::npos &&
+        p.find("icon none") == std::string::npos)
+      break;
+    usleep(10 * 1000);
+  }
+  EXPECT_NE(p.find("class " + wm_class + " " + wm_class + "\n"),
+            std::string::npos)
+      << p;
+  EXPECT_NE(p.find("name " + caption + "\n"), std::string::npos) << p;
+  EXPECT_NE(p.find("title " + caption + "\n"), std::string::npos) << p;
+  EXPECT_NE(p.find("icon 32x32\n"), std::string::npos) << p;
+  ASSERT_EQ(poke({"close"}), 0);
+  EXPECT_EQ(result().exit_status, 0);
+}
+
 TEST_F(DesktopWindowTest, TheDesktopIsScaledByWholeMultiplesAndNeverSmaller) {
   TempDir dir;
   start(fixture(dir), "", dir / "shots");
   int frame = wait_frame(0, drive_dialog_up);
   ASSERT_GT(frame, 0);
+  // It opens at the largest whole scale that the 1400x1000 screen holds
+  // (with room for a window manager's frame): twice the desktop.
+  EXPECT_NE(props().find("size 1280x960\n"), std::string::npos) << props();
   // 1300x980: twice 650x490 desktop pixels.
   ASSERT_EQ(poke({"resize", "1300", "980"}), 0);
   frame = wait_frame(frame, [](const w16::Pixmap& p) {

@@ -96,10 +96,15 @@ struct WindowPaint {
 // minimise box, and restores that window when it is an icon already (dropped
 // when it is disabled). EndSession: the host closed the desktop; Lost: the
 // host's desktop is gone. Either ends the session (user.h, end_session).
+// Press: the left button went down at `at` and is held (a display that
+// sees presses apart from releases sends it before the Click): a push
+// button or check box there takes the focus at once, as the period's
+// buttons do, whether or not the release then makes a click.
 struct InputEvent {
   enum class Kind : std::uint8_t {
     Key,
     Click,
+    Press,
     Resize,
     Close,
     Minimize,
@@ -108,17 +113,20 @@ struct InputEvent {
   } kind;
   WPARAM vk = 0;       // Key: VK_* code
   bool shift = false;  // Key: Shift held (Tab + shift = back tab)
-  POINT at{0, 0};      // Click: screen position of a left press+release
+  POINT at{0, 0};      // Click: screen position of a left press+release;
+                       // Press: of the press
 };
 
 // What a display takes from the process's environment. main.cpp reads the
 // variables once and hands this to the backend it opens; no display reads
 // the environment itself (ncurses reads TERM on its own).
 struct DisplayEnvironment {
-  std::string term;        // $TERM, for messages about the terminal
-  bool no_color = false;   // $NO_COLOR is set and not empty
-  bool desktop = false;    // $DISPLAY or $WAYLAND_DISPLAY names a desktop
-  std::string screenshot;  // $W16_SCREENSHOT: the window's frames, or ""
+  std::string term;             // $TERM, for messages about the terminal
+  bool no_color = false;        // $NO_COLOR is set and not empty
+  bool desktop = false;         // $DISPLAY or $WAYLAND_DISPLAY names a desktop
+  std::string x_display;        // $DISPLAY, or ""
+  std::string wayland_display;  // $WAYLAND_DISPLAY, or ""
+  std::string screenshot;       // $W16_SCREENSHOT: the window's frames, or ""
   std::string temp_dir = "/tmp";  // $TMPDIR, else /tmp
 };
 

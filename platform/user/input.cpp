@@ -174,6 +174,47 @@ Window* minimize_key_target(Window* top) {
   return nullptr;
 }
 
+// What a click at screen position `at` means: a restore of the icon, the
+// minimise box, or WM_LBUTTONDOWN to the button control there (false when
+// it meets nothing that takes it, or a disabled window).
+bool hit_click(POINT at, MSG* msg) {
+  State& s = state();
+  for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
+    Window* w = get(*it);
+    if (!w || !is_shown(w)) continue;
+    if (w->iconic) {
+      if (!contains(screen().icon_rect(w->handle), at)) continue;
+      if (!w->enabled) return false;
+      msg->hwnd = w->handle;
+      msg->message = WM_SYSCOMMAND;
+      msg->wParam = SC_RESTORE;
+      return true;
+    }
+    if (!contains(w->layout.window, at)) continue;
+    // The topmost window under the pointer takes the click or drops it.
+    if (!w->enabled) return false;
+    if (contains(w->layout.minimize_box, at)) {
+      msg->hwnd = w->handle;
+      msg->message = WM_SYSCOMMAND;
+      msg->wParam = SC_MINIMIZE;
+      return true;
+    }
+    POINT p{static_cast<std::int16_t>(at.x - w->layout.client.left),
+            static_cast<std::int16_t>(at.y - w->layout.client.top)};
+    for (HWND c : w->controls) {
+      Window* cw = get(c);
+      if (cw && cw->visible && cw->enabled && contains(cw->rect, p) &&
+          cw->kind == ControlClass::Button) {
+        msg->hwnd = c;
+        msg->message = WM_LBUTTONDOWN;
+        return true;
+      }
+    }
+    return false;
+  }
+  return false;
+}
+
 bool decode_hardware(const InputEvent& e, MSG* msg) {
   State& s = state();
   *msg = MSG{};
@@ -192,41 +233,15 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
       key_message(f, e.vk, e.shift, msg);
       return true;
     }
-    case InputEvent::Kind::Click:
-      for (auto it = s.z_order.rbegin(); it != s.z_order.rend(); ++it) {
-        Window* w = get(*it);
-        if (!w || !is_shown(w)) continue;
-        if (w->iconic) {
-          if (!contains(screen().icon_rect(w->handle), e.at)) continue;
-          if (!w->enabled) return false;
-          msg->hwnd = w->handle;
-          msg->message = WM_SYSCOMMAND;
-          msg->wParam = SC_RESTORE;
-          return true;
-        }
-        if (!contains(w->layout.window, e.at)) continue;
-        // The topmost window under the pointer takes the click or drops it.
-        if (!w->enabled) return false;
-        if (contains(w->layout.minimize_box, e.at)) {
-          msg->hwnd = w->handle;
-          msg->message = WM_SYSCOMMAND;
-          msg->wParam = SC_MINIMIZE;
-          return true;
-        }
-        POINT p{static_cast<std::int16_t>(e.at.x - w->layout.client.left),
-                static_cast<std::int16_t>(e.at.y - w->layout.client.top)};
-        for (HWND c : w->controls) {
-          Window* cw = get(c);
-          if (cw && cw->visible && cw->enabled && contains(cw->rect, p) &&
-              cw->kind == ControlClass::Button) {
-            msg->hwnd = c;
-            msg->message = WM_LBUTTONDOWN;
-            return true;
-          }
-        }
-        return false;
-      }
+    case InputEvent::Kind::Press:
+      // The press itself is no message: the button under it takes the
+      // focus; the release, if it comes on the button, is the click.
+      if (hit_click(e.at, msg) && msg->message == WM_LBUTTONDOWN)
+        set_focus_to(msg->hwnd);
+      *msg = MSG{};
       return false;
+    case InputEvent::Kind::Click:
+      return hit_click(e.at, msg);
     case InputEvent::Kind::Resize:
       relayout_all();
       return false;

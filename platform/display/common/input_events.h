@@ -22,6 +22,14 @@ inline InputEvent click_event(POINT at) {
   return event;
 }
 
+// The left button pressed at screen position `at`, and held.
+inline InputEvent press_event(POINT at) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Press;
+  event.at = at;
+  return event;
+}
+
 inline InputEvent input_event(InputEvent::Kind kind) {
   InputEvent event;
   event.kind = kind;

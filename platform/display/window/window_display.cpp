@@ -34,10 +34,83 @@ namespace {
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 
+// The host window's class (WM_CLASS under X11, the application ID under
+// Wayland): the menu entry's StartupWMClass names it, so that the desktop
+// knows the window for the entry's.
+constexpr const char* kWindowClass = "vururedu";
+// The host window's title while no dialog is active.
+constexpr const char* kDefaultTitle = "vururedu";
+
+// Room left on the screen for the window manager's frame and title bar
+// when the opening scale is chosen.
+constexpr int kDecorationRoom = 40;
+
 // The desktop is drawn in whole multiples of its pixels, as large as the
 // host window holds at least 640x480 of them.
 int scale_for(int width, int height) {
   return std::max(1, std::min(width / kStartWidth, height / kStartHeight));
+}
+
+// The largest whole scale whose window fits the usable part of the screen
+// (at least 1).
+int opening_scale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  return scale_for(usable.w, usable.h - kDecorationRoom);
+}
+
+// The program's texts are Latin-1; the host window's title is UTF-8.
+std::string utf8_of(const std::string& latin1) {
+  std::string out;
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The class icon as the host window's icon: its pixels, transparent where
+// its mask lets the background through. nullptr when SDL cannot make it.
+SDL_Surface* icon_surface(const IconResource& icon) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+      0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  SDL_LockSurface(surface);
+  for (int row = 0; row < icon.height; ++row) {
+    auto* line = reinterpret_cast<Uint32*>(
+        static_cast<Uint8*>(surface->pixels) + row * surface->pitch);
+    for (int col = 0; col < icon.width; ++col) {
+      const int i = row * icon.width + col;
+      const bool clear = icon.mask && icon.mask[i];
+      line[col] = clear ? 0 : 0xFF000000u | palette_colour(icon.pixels[i]);
+    }
+  }
+  SDL_UnlockSurface(surface);
+  return surface;
+}
+
+// The video drivers to try, from the desktops that the environment names;
+// the message when none of them opens.
+struct Desktops {
+  std::string drivers;
+  std::string names;
+};
+Desktops desktops_of(const DisplayEnvironment& env) {
+  Desktops d;
+  if (!env.x_display.empty()) {
+    d.drivers = "x11";
+    d.names = "the X display " + env.x_display;
+  }
+  if (!env.wayland_display.empty()) {
+    d.drivers += d.drivers.empty() ? "wayland" : ",wayland";
+    d.names += (d.names.empty() ? "" : " nor ") +
+               std::string("the Wayland display ") + env.wayland_display;
+  }
+  return d;
 }
 
 // What the SDL thread hands the program.
@@ -106,7 +179,7 @@ class WindowDisplay : private FontHolder, public WindowScreen {
         WindowScreen(kStartWidth, kStartHeight, fonts) {}
   ~WindowDisplay() override { restore(); }
 
-  bool open(const std::string& screenshot, std::string* error);
+  bool open(const DisplayEnvironment& env, std::string* error);
 
   int input_fd() override { return wake_fd_; }
   bool read_input(InputEvent* event) override;
@@ -131,8 +204,8 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   void screenshot(const Pixmap& picture);
   // The SDL thread: SDL and the desktop window started (the error, if
   // any), then each event until the stop event.
-  void run(int width, int height);
-  std::string start_sdl(int width, int height);
+  void run();
+  std::string start_sdl();
   void handle(const SDL_Event& e, bool* left_down);
   void show_frame();
   void post(const RawEvent& e);
@@ -149,6 +222,10 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   unsigned long x_window_ = 0;
   std::string shot_pattern_;
   int shot_number_ = 0;
+  Desktops desktops_;
+  // What the SDL thread has given the host window.
+  std::string shown_title_;
+  const IconResource* shown_icon_ = nullptr;
 
   std::thread thread_;
   std::mutex mutex_;  // guards everything below
@@ -159,20 +236,27 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   bool sdl_done_ = false;  // the thread has closed SDL and is ending
   std::condition_variable ended_;
   std::deque<RawEvent> events_;
-  Pixmap front_;               // the latest frame
+  Pixmap front_;             // the latest frame
+  std::string front_title_;  // its title and icon
+  const IconResource* front_icon_ = nullptr;
   bool frame_posted_ = false;  // an SDL event for it is on its way
   Uint32 frame_event_ = 0, stop_event_ = 0;
   SDL_Window* window_ = nullptr;  // the SDL thread's
 };
 
-bool WindowDisplay::open(const std::string& screenshot, std::string* error) {
+bool WindowDisplay::open(const DisplayEnvironment& env, std::string* error) {
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) {
     *error = "cannot make the window display's wake-up descriptor";
     return false;
   }
-  shot_pattern_ = screenshot;
-  thread_ = std::thread([this] { run(kStartWidth, kStartHeight); });
+  shot_pattern_ = env.screenshot;
+  desktops_ = desktops_of(env);
+  // SDL takes the window's class from its environment only, read when its
+  // video starts; a class set there by the user is kept.
+  setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  thread_ = std::thread([this] { run(); });
   std::unique_lock<std::mutex> lock(mutex_);
   started_.wait(lock, [this] { return !starting_; });
   if (!running_) {
@@ -197,8 +281,8 @@ void WindowDisplay::post(const RawEvent& e) {
   (void)ignored;
 }
 
-void WindowDisplay::run(int width, int height) {
-  std::string error = start_sdl(width, height);
+void WindowDisplay::run() {
+  std::string error = start_sdl();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     starting_ = false;
@@ -229,22 +313,31 @@ void WindowDisplay::run(int width, int height) {
   ended_.notify_all();
 }
 
-std::string WindowDisplay::start_sdl(int width, int height) {
+std::string WindowDisplay::start_sdl() {
   // SDL must leave SIGINT and SIGTERM to their default: the platform's own
   // exit paths are what end the program.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // A desktop only: without one SDL would fall back to the console's frame
-  // buffer. SDL_VIDEODRIVER in the environment still decides.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11,wayland",
+  // The desktops that the environment names, and only those: without one
+  // SDL would fall back to the console's frame buffer, and a Wayland
+  // library tried without a Wayland display writes its own complaint.
+  // SDL_VIDEODRIVER in the environment still decides.
+  const bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, desktops_.drivers.c_str(),
                           SDL_HINT_DEFAULT);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    return std::string("cannot open a desktop window: ") + SDL_GetError();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (chosen || desktops_.names.empty())
+      return std::string("cannot open a desktop window: ") + SDL_GetError();
+    return "cannot open a desktop window on " + desktops_.names;
+  }
   Uint32 first = SDL_RegisterEvents(2);
-  window_ = SDL_CreateWindow("vururedu", SDL_WINDOWPOS_UNDEFINED,
-                             SDL_WINDOWPOS_UNDEFINED, width, height,
-                             SDL_WINDOW_RESIZABLE);
+  // As large as the screen holds in whole multiples of the desktop.
+  scale_ = opening_scale();
+  shown_title_ = kDefaultTitle;
+  window_ = SDL_CreateWindow(kDefaultTitle, SDL_WINDOWPOS_UNDEFINED,
+                             SDL_WINDOWPOS_UNDEFINED, kStartWidth * scale_,
+                             kStartHeight * scale_, SDL_WINDOW_RESIZABLE);
   if (first == static_cast<Uint32>(-1) || !window_) {
     std::string error =
         std::string("cannot open a desktop window: ") + SDL_GetError();
@@ -388,6 +481,8 @@ void WindowDisplay::show_frame() {
   // it.
   std::unique_lock<std::mutex> lock(mutex_);
   frame_posted_ = false;
+  const std::string title = front_title_;
+  const IconResource* icon = front_icon_;
   SDL_FillRect(surface, nullptr,
                SDL_MapRGB(surface->format, (look::kDesktop >> 16) & 0xFF,
                           (look::kDesktop >> 8) & 0xFF, look::kDesktop & 0xFF));
@@ -409,15 +504,32 @@ void WindowDisplay::show_frame() {
   }
   lock.unlock();
   SDL_UpdateWindowSurface(window_);
+  if (!title.empty() && title != shown_title_) {
+    shown_title_ = title;
+    SDL_SetWindowTitle(window_, utf8_of(title).c_str());
+  }
+  if (icon && icon != shown_icon_) {
+    shown_icon_ = icon;
+    if (SDL_Surface* image = icon_surface(*icon)) {
+      SDL_SetWindowIcon(window_, image);
+      SDL_FreeSurface(image);
+    }
+  }
 }
 
 void WindowDisplay::push() {
   if (!up_) return;
   const Pixmap& picture = this->picture();
+  // The host window is titled as the active dialog; while none is active
+  // it keeps the title it has.
+  std::string title = active_caption();
+  const IconResource* icon = class_icon();
   bool wake;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     front_ = picture;
+    if (!title.empty()) front_title_ = title;
+    if (icon) front_icon_ = icon;
     // Once the desktop window is lost SDL's wake-up would be an X call.
     wake = !frame_posted_ && running_ && !lost_.load();
     frame_posted_ = true;
@@ -483,8 +595,9 @@ bool WindowDisplay::read_input(InputEvent* event) {
         *event = input_event(InputEvent::Kind::Resize);
         return true;
       case RawEvent::Kind::Down:
-        mouse_down(at);
-        break;
+        if (!mouse_down(at)) break;
+        *event = press_event(at);
+        return true;
       case RawEvent::Kind::Move:
         mouse_move(at);
         break;
@@ -574,7 +687,7 @@ std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
     return nullptr;
   }
   auto display = std::make_unique<WindowDisplay>(std::move(fonts));
-  if (!display->open(env.screenshot, error)) {
+  if (!display->open(env, error)) {
     *error += headless;
     return nullptr;
   }

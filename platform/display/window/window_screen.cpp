@@ -298,11 +298,26 @@ void WindowScreen::compose_icon(const Shown& shown, const RECT& slot) {
 void WindowScreen::compose_window(Shown& base) {
   WindowShown& shown = static_cast<WindowShown&>(base);
   if (!shown.painted) return;
-  bool active = focus() == shown.handle || shown.controls.count(focus()) > 0;
-  draw_frame(shown.pixels, shown.layout, shown.style, shown.caption, active,
-             *fonts_.system);
+  draw_frame(shown.pixels, shown.layout, shown.style, shown.caption,
+             active(shown), *fonts_.system);
   picture_.blit(shown.pixels, shown.layout.window.left,
                 shown.layout.window.top);
+}
+
+std::string WindowScreen::active_caption() {
+  for (HWND window : order()) {
+    const WindowShown* shown = find_shown(window);
+    if (shown && active(*shown)) return shown->caption;
+  }
+  return "";
+}
+
+const IconResource* WindowScreen::class_icon() {
+  for (HWND window : order()) {
+    const Shown* shown = find(window);
+    if (shown && shown->icon) return shown->icon;
+  }
+  return nullptr;
 }
 
 const Pixmap& WindowScreen::picture() {
@@ -310,7 +325,7 @@ const Pixmap& WindowScreen::picture() {
   return picture_;
 }
 
-void WindowScreen::mouse_down(POINT at) {
+bool WindowScreen::mouse_down(POINT at) {
   press_ = Press{};
   for (auto it = order().rbegin(); it != order().rend(); ++it) {
     Shown* shown = find(*it);
@@ -319,13 +334,13 @@ void WindowScreen::mouse_down(POINT at) {
       RECT slot = icon_rect(*it);
       if (!contains(slot, at)) continue;
       press_ = Press{true, true, *it, slot};
-      return;
+      return false;
     }
     const WindowLayout& l = shown->layout;
     if (!contains(l.window, at)) continue;
     if (contains(l.minimize_box, at)) {
       press_ = Press{true, true, *it, l.minimize_box};
-      return;
+      return false;
     }
     for (const RECT& c : l.controls) {
       RECT screen{s16(l.client.left + c.left), s16(l.client.top + c.top),
@@ -333,11 +348,12 @@ void WindowScreen::mouse_down(POINT at) {
       if (contains(screen, at)) {
         press_ = Press{true, true, *it, screen};
         redraw_pressed();
-        return;
+        return true;
       }
     }
-    return;  // the topmost window under the pointer takes the press
+    return false;  // the topmost window under the pointer takes the press
   }
+  return false;
 }
 
 void WindowScreen::mouse_move(POINT at) {

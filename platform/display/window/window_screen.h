@@ -82,10 +82,18 @@ class WindowScreen : public DrawingDisplay {
   // holds it (a held push button is drawn pushed in while the pointer is on
   // it); the release completes a click only when it comes on what the press
   // held, as the period's buttons behave. mouse_up returns true with the
-  // click's position in *click then.
-  void mouse_down(POINT at);
+  // click's position in *click then. mouse_down returns true when the
+  // press holds a control (which USER may give the focus at once).
+  bool mouse_down(POINT at);
   void mouse_move(POINT at);
   bool mouse_up(POINT at, POINT* click);
+
+  // What the host window shows of the desktop: the caption of the active
+  // window (the one that holds the focus, or a control of which does; ""
+  // when none does or it has no caption), and the class icon of the
+  // bottom-most window that has one (nullptr: none yet).
+  std::string active_caption();
+  const IconResource* class_icon();
 
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
@@ -123,6 +131,9 @@ class WindowScreen : public DrawingDisplay {
     RECT target{};  // screen coordinates
   };
   void draw_control_of(WindowShown& shown, const ControlPaint& paint);
+  bool active(const WindowShown& shown) const {
+    return focus() == shown.handle || shown.controls.count(focus()) > 0;
+  }
   void redraw_pressed();
   WindowShown* find_shown(HWND window) {
     return static_cast<WindowShown*>(find(window));

@@ -224,6 +224,29 @@ TEST_F(WindowScreenTest, TheCaptionOfTheWindowWithTheFocusIsActive) {
   EXPECT_EQ(at(cx, cy), look::kActiveCaption);
 }
 
+TEST_F(WindowScreenTest, TheHostWindowShowsTheActiveCaptionAndTheClassIcon) {
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  EXPECT_EQ(screen_->active_caption(), "");
+  EXPECT_EQ(screen_->class_icon(), nullptr);
+  WindowLayout d = show(1, drives, nullptr, 102);
+  EXPECT_EQ(screen_->active_caption(), drives.caption);
+  // A notice with a caption of its own takes the focus, then gives it back.
+  DialogTemplate notice = program_template("ERROR_BOX_OK");
+  notice.caption = "Notice";
+  const int ok = notice.controls[notice.control_count - 1].id;
+  show(2, notice, &d.client, ok);
+  EXPECT_EQ(screen_->active_caption(), "Notice");
+  screen_->focus_changed(100 + 1);
+  EXPECT_EQ(screen_->active_caption(), drives.caption);
+  // The focus nowhere: no caption (the host window keeps its title).
+  screen_->focus_changed(0);
+  EXPECT_EQ(screen_->active_caption(), "");
+  const IconResource* icon = module_resources.icons[0];
+  shown_.front().icon = icon;
+  screen_->windows_changed(shown_);
+  EXPECT_EQ(screen_->class_icon(), icon);
+}
+
 TEST_F(WindowScreenTest, AClickIsAPressAndAReleaseOnTheSameControl) {
   const DialogTemplate& drives = program_template("DIALOGDRIVES");
   WindowLayout l = show(1, drives, nullptr);
@@ -235,7 +258,8 @@ TEST_F(WindowScreenTest, AClickIsAPressAndAReleaseOnTheSameControl) {
   // The held button is drawn pushed in: the shadow along its inner top.
   int tx = l.client.left + ok.left + 10, ty = l.client.top + ok.top + 1;
   EXPECT_EQ(at(tx, ty), look::kWhite);
-  screen_->mouse_down(inside);
+  // A press on a control says so (USER gives it the focus at once).
+  EXPECT_TRUE(screen_->mouse_down(inside));
   EXPECT_EQ(at(tx, ty), look::kShadow);
   // Moved off, it comes back up; released there, no click.
   screen_->mouse_move(outside);
@@ -279,7 +303,7 @@ TEST_F(WindowScreenTest, AMinimisedWindowShowsItsIconAndTitleAtTheBottom) {
   POINT p{static_cast<std::int16_t>(x + 5),
           static_cast<std::int16_t>(slot.top + 5)};
   POINT click{};
-  screen_->mouse_down(p);
+  EXPECT_FALSE(screen_->mouse_down(p));  // an icon takes no focus
   EXPECT_TRUE(screen_->mouse_up(p, &click));
 }
 
