@@ -254,6 +254,30 @@ TEST_F(WindowDisplayTest, TheRefusalOfASecondCopyShowsTheExclamationIcon) {
   EXPECT_TRUE(shown);
 }
 
+TEST(WindowDisplayStartTest, ADesktopThatIsNotThereIsNamedInOneLine) {
+  if (w16::find_font_file(w16::FontFace::Dialog).empty() ||
+      w16::find_font_file(w16::FontFace::System).empty())
+    GTEST_SKIP() << "no bitmap fonts (xfonts-100dpi)";
+  // An X display that no server serves, and nothing else to try (no
+  // Wayland display, no runtime directory).
+  int number = 7391;
+  while (file_exists("/tmp/.X11-unix/X" + std::to_string(number))) ++number;
+  const std::string display = ":" + std::to_string(number);
+  TempDir dir;
+  Program program;
+  program.home = dir / "home";
+  program.drives = {{'C', dir / "c"}};
+  make_dirs(dir / "c");
+  program.launcher = {
+      "/usr/bin/env",    "-u", "WAYLAND_DISPLAY", "-u",
+      "XDG_RUNTIME_DIR", "-u", "SDL_VIDEODRIVER", "DISPLAY=" + display};
+  RunResult r = program.run("", {"--display", "window"});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err, "vururedu: cannot open a desktop window on the X display " +
+                       display +
+                       "; use --display headless for a run without a screen\n");
+}
+
 // ---- The desktop window as a user and a window manager handle it ----------
 
 // An X server of the test's own (Xvfb on a free display number), and x_poke
