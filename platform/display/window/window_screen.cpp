@@ -305,6 +305,7 @@ void WindowScreen::compose_window(Shown& base) {
 }
 
 std::string WindowScreen::active_caption() {
+  compose_if_dirty();  // the controls of each window are known from its paint
   for (HWND window : order()) {
     const WindowShown* shown = find_shown(window);
     if (shown && active(*shown)) return shown->caption;
