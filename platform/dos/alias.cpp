@@ -333,13 +333,10 @@ void numbered_field(const Basis& b, unsigned n, std::size_t digits,
   std::memcpy(out + 8, b.ext, b.ext_len);
 }
 
-}  // namespace
-
-void make_aliases(const AliasTargets& targets) {
-  const std::size_t count = targets.count;
-  const Targets t(targets);
-  // Each short name's own alias goes into its field now, on any thread;
-  // every other field gets its name's basis.
+// Puts each short name's own alias into its field, on any thread, and
+// every other name's basis into its field. Returns the number of own
+// aliases.
+std::size_t put_own_aliases_and_bases(const Targets& t, std::size_t count) {
   std::atomic<std::size_t> own_count{0};
   share_parts((count + kAliasPart - 1) / kAliasPart, [&](std::size_t part) {
     const std::size_t end = std::min(count, (part + 1) * kAliasPart);
@@ -354,10 +351,15 @@ void make_aliases(const AliasTargets& targets) {
     }
     own_count += own;
   });
-  // Short names take their own alias where no earlier entry has it; the
-  // others wait for a numbered one. The slot each alias probes first is
-  // fetched a few names ahead. Own aliases with a '~' are noted: they are
-  // the only ones a numbered alias can meet.
+  return own_count;
+}
+
+// Short names take their own alias where no earlier entry has it; the
+// others wait for a numbered one with their basis. The slot each alias
+// probes first is fetched a few names ahead. Returns the own aliases with a
+// '~': they are the only ones a numbered alias can meet.
+KeyTable take_own_aliases(const Targets& t, std::size_t count,
+                          std::size_t own_count) {
   TakenTable taken(own_count, t);
   KeyTable own_tilde(16);
   constexpr std::size_t kAhead = 8;
@@ -381,6 +383,13 @@ void make_aliases(const AliasTargets& targets) {
     }
     look_ahead(i + kAhead);
   }
+  return own_tilde;
+}
+
+// Gives every name that holds its basis the first free numbered alias, or
+// none (its field starts with 0) when all of them are taken.
+void number_the_rest(const Targets& t, std::size_t count,
+                     const KeyTable& own_tilde) {
   // The candidates BASE~N.EXT of one number of digits form a family, set by
   // the base as cut for them, the extension and the number of digits: every
   // name whose candidates of that length fall in the family has the same
@@ -433,6 +442,16 @@ void make_aliases(const AliasTargets& targets) {
       last_digits = 8;
     }
   }
+}
+
+}  // namespace
+
+void make_aliases(const AliasTargets& targets) {
+  const std::size_t count = targets.count;
+  const Targets t(targets);
+  const std::size_t own_count = put_own_aliases_and_bases(t, count);
+  const KeyTable own_tilde = take_own_aliases(t, count, own_count);
+  number_the_rest(t, count, own_tilde);
 }
 
 bool to_field_form(std::string_view name, char out[11]) {
