@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dos/read_ahead.h"
+#include "platform/host/quiet_thread.h"
 
 namespace w16::dosfs {
 namespace {
@@ -338,19 +338,21 @@ void numbered_field(const Basis& b, unsigned n, std::size_t digits,
 // aliases.
 std::size_t put_own_aliases_and_bases(const Targets& t, std::size_t count) {
   std::atomic<std::size_t> own_count{0};
-  share_parts((count + kAliasPart - 1) / kAliasPart, [&](std::size_t part) {
-    const std::size_t end = std::min(count, (part + 1) * kAliasPart);
-    std::size_t own = 0;
-    for (std::size_t i = part * kAliasPart; i < end; ++i) {
-      char* field = t.field(i);
-      if (own_field(t.name(i), field)) {
-        ++own;
-      } else {
-        put_basis(numbered_basis(t.name(i)), field);
-      }
-    }
-    own_count += own;
-  });
+  constexpr unsigned kAliasThreads = 8;
+  run_parts((count + kAliasPart - 1) / kAliasPart, kAliasThreads,
+            [&](std::size_t part) {
+              const std::size_t end = std::min(count, (part + 1) * kAliasPart);
+              std::size_t own = 0;
+              for (std::size_t i = part * kAliasPart; i < end; ++i) {
+                char* field = t.field(i);
+                if (own_field(t.name(i), field)) {
+                  ++own;
+                } else {
+                  put_basis(numbered_basis(t.name(i)), field);
+                }
+              }
+              own_count += own;
+            });
   return own_count;
 }
 

@@ -40,7 +40,7 @@ struct AliasTargets {
 // form (to_field_form), or 0 in its first byte when no 8.3 alias can be
 // made. Nothing is kept per entry but the index of its holder in the table
 // of the aliases taken; a large directory's own aliases are worked out on
-// the threads share_parts lends.
+// threads of its own.
 void make_aliases(const AliasTargets& targets);
 
 // The 11-byte form of a name or pattern: name padded with spaces to 8, then

@@ -53,6 +53,10 @@ struct Drive {
   ino_t root_ino = 0;
   std::vector<Held> held;    // as long as cwd
   bool fd_at_start = false;  // the current one has not been read yet
+  // The current directory's stamp in its parent's listing, taken as the
+  // walk stepped down into it: read under it while fd_at_start holds.
+  bool has_stamp = false;
+  DirStamp stamp;
 };
 
 constexpr int kDirFlags =
@@ -78,6 +82,7 @@ void close_fds(Drive& d) {
   if (d.root_fd >= 0) ::close(d.root_fd);
   d.root_fd = -1;
   d.fd_at_start = false;
+  d.has_stamp = false;
 }
 
 // Closes the directories held in d.held from index `from` on.
@@ -167,7 +172,7 @@ bool descend(DirRef* dir, const std::vector<std::string>& parts,
     alias_of(*e, alias);
     dir->path.push_back(Component{listing->host(*e), alias,
                                   std::uint32_t(e - listing->entries.data()),
-                                  e->flags()});
+                                  listing->subdir(*e).flags});
   }
   return true;
 }
@@ -391,7 +396,9 @@ std::shared_ptr<const Listing> cwd_listing(int drive, bool lookup) {
   std::shared_ptr<const Listing> listing;
   if (fd >= 0) {
     listing =
-        get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route);
+        get_listing(d.cwd_key, d.dev, fd, &d.fd_at_start, lookup, d.cwd_route,
+                    d.fd_at_start && d.has_stamp ? &d.stamp : nullptr);
+    if (!d.fd_at_start) d.has_stamp = false;  // read: the stamp is used up
   }
   if (!listing) {
     // A root that cannot be listed for a search would make the drive's
@@ -451,6 +458,7 @@ int step_up(Drive& d) {
   d.cwd_route.pop_back();
   d.cwd_key.resize(d.cwd.empty() ? d.root.size() : d.cwd_key.rfind('/'));
   d.fd_at_start = false;
+  d.has_stamp = false;
   return 0;
 }
 
@@ -467,8 +475,9 @@ int step_down(Drive& d, const char* name) {
   }
   char alias[13];
   alias_of(*e, alias);
+  const DirStamp& stamp = listing->subdir(*e);
   Component c{listing->host(*e), alias,
-              std::uint32_t(e - listing->entries.data()), e->flags()};
+              std::uint32_t(e - listing->entries.data()), stamp.flags};
   // Through the descriptor its worker kept, when there is one (one that
   // may be closed to this process is checked the long way).
   d.cwd_route.push_back(c.index);
@@ -489,6 +498,8 @@ int step_down(Drive& d, const char* name) {
   d.cwd_route.push_back(c.index);
   d.cwd.push_back(std::move(c));
   d.fd_at_start = !handed;  // the worker read it to its end
+  d.stamp = stamp;
+  d.has_stamp = true;
   trim_held(d);
   return 0;
 }
@@ -505,6 +516,7 @@ int change_dir(const char* path) {
     drop_from(d, common);
     set_cwd(d, dir.drive, std::move(dir.path));
     d.fd_at_start = false;
+    d.has_stamp = false;
     return 0;
   }
   // Down (or across): every directory newly entered must be one that may
@@ -533,6 +545,7 @@ int change_dir(const char* path) {
   for (int fd : opened) d.held.push_back(Held{fd});
   set_cwd(d, dir.drive, std::move(dir.path));
   d.fd_at_start = true;
+  d.has_stamp = false;
   trim_held(d);
   return 0;
 }

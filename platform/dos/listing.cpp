@@ -25,6 +25,7 @@
 #include "platform/dos/alias.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/read_ahead.h"
+#include "platform/host/quiet_thread.h"
 
 namespace w16::dosfs {
 namespace {
@@ -43,11 +44,16 @@ struct Entered {
   Route route;
   std::shared_ptr<const Listing> listing;
   DosStats counts;
+  // The directory's stamp, taken as the walk entered it through the
+  // descriptor its worker read it through.
+  bool checked = false;
+  DirStamp stamp;
 };
 Entered entered;
 
 void drop_entered() {
   entered.taken = false;
+  entered.checked = false;
   entered.listing.reset();
 }
 
@@ -66,15 +72,52 @@ struct Lost {
 // Every entry read as one of unknown kind (a test seam; see listing.h).
 std::atomic<bool> entry_types_unknown{false};
 
+// Whether a directory with the stamp in `st`, read after the clock showed
+// `before`, was read after its last change. Stamps come from the coarse
+// clock; a margin of a few ticks keeps a directory changed in the same tick
+// as the reading from being trusted.
+bool stamped_before(const struct stat& st, const struct timespec& before) {
+  constexpr long kMarginNs = 20'000'000;
+  std::int64_t stamp_ns =
+      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
+  std::int64_t before_ns = before.tv_sec * 1'000'000'000ll + before.tv_nsec;
+  return stamp_ns + kMarginNs < before_ns;
+}
+
+// The stamp of a directory whose stat is `st`, taken after the clock showed
+// `before`.
+DirStamp stamp_of(const struct stat& st, const struct timespec& before) {
+  DirStamp s;
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.sec = st.st_mtim.tv_sec;
+  s.nsec = std::int32_t(st.st_mtim.tv_nsec);
+  s.kib = std::uint16_t(
+      std::min<off_t>(std::max<off_t>(st.st_size, 0) / 1024, 0xFFFF));
+  s.flags = (st.st_mode & 0555) != 0555 ? kMaybeClosed : 0;
+  s.trusted = stamped_before(st, before);
+  return s;
+}
+
+// What one reading of a directory shares with each entry it describes.
+struct Reading {
+  int fd = -1;
+  dev_t drive_dev = 0;
+  struct timespec before = {};  // the clock before the reading began
+  Listing* listing = nullptr;
+  bool denied = false;  // the directory cannot be searched
+  Lost lost;
+  DosStats* counts = nullptr;
+};
+
 // Decides whether an entry is listed and with what, from its record type
 // `type`: a regular file is listed as it is, unread; a subdirectory is
-// stat-ed (another file system? closed to others?), a link is followed (a
-// link to a regular file shows the file), and an entry of unknown kind is
-// looked at itself. Returns false for what is never listed: other file
-// systems, devices, FIFOs, sockets and links to anything but a regular file
-// (also dangling links and loops).
-bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
-              Entry* e, bool* denied, Lost* lost, DosStats* counts) {
+// stat-ed (another file system? closed to others? its stamp, for entering
+// it), a link is followed (a link to a regular file shows the file), and an
+// entry of unknown kind is looked at itself. Returns false for what is
+// never listed: other file systems, devices, FIFOs, sockets and links to
+// anything but a regular file (also dangling links and loops).
+bool describe(Reading& r, const char* name, unsigned char type, Entry* e) {
   if (entry_types_unknown.load(std::memory_order_relaxed)) type = DT_UNKNOWN;
   const std::uint8_t hidden = name[0] == '.' ? dos::FA_HIDDEN : 0;
   e->dir_info = 0;
@@ -84,19 +127,19 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   }
   if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN) return false;
   struct stat st;
-  ++counts->entry_stats;
+  ++r.counts->entry_stats;
   int flags = type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
-  if (fstatat(dir_fd, name, &st, flags) != 0) {
+  if (fstatat(r.fd, name, &st, flags) != 0) {
     // A directory that may be read but not searched has no usable listing
     // (a link whose target may not be reached is only not listed).
-    if (errno == EACCES && type != DT_LNK) *denied = true;
-    lost->note(name, errno);
+    if (errno == EACCES && type != DT_LNK) r.denied = true;
+    r.lost.note(name, errno);
     return false;
   }
   if (S_ISLNK(st.st_mode)) {  // DT_UNKNOWN: look again through the link
-    ++counts->entry_stats;
-    if (fstatat(dir_fd, name, &st, 0) != 0) {
-      lost->note(name, errno);
+    ++r.counts->entry_stats;
+    if (fstatat(r.fd, name, &st, 0) != 0) {
+      r.lost.note(name, errno);
       return false;
     }
     if (!S_ISREG(st.st_mode)) return false;
@@ -104,10 +147,9 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    if (st.st_dev != drive_dev) return false;  // a mount point
-    std::uint32_t entry_flags = (st.st_mode & 0555) != 0555 ? kMaybeClosed : 0;
-    e->dir_info = entry_flags << 16 |
-                  std::uint32_t(std::min<off_t>(st.st_size / 1024, 0xFFFF));
+    if (st.st_dev != r.drive_dev) return false;  // a mount point
+    e->dir_info = std::uint32_t(r.listing->subdirs.size());
+    r.listing->subdirs.push_back(stamp_of(st, r.before));
     e->attrib = dos::FA_DIREC | hidden;
     return true;
   }
@@ -116,12 +158,12 @@ bool describe(int dir_fd, const char* name, unsigned char type, dev_t drive_dev,
   return true;
 }
 
-// Whether this process may search the directory open as `fd` whose stat is
-// `dir_st`. Asked only of a directory whose mode keeps someone out, and
-// only when some entry of it was listed unread: a stat of any entry would
-// have failed in a directory that cannot be searched.
-bool searchable(int fd, const struct stat& dir_st) {
-  if ((dir_st.st_mode & 0111) == 0111) return true;
+// Whether this process may search the directory open as `fd`, of stamp
+// `stamp`. Asked only of a directory whose mode keeps someone out, and only
+// when some entry of it was listed unread: a stat of any entry would have
+// failed in a directory that cannot be searched.
+bool searchable(int fd, const DirStamp& stamp) {
+  if ((stamp.flags & kMaybeClosed) == 0) return true;
   return ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0 || errno != EACCES;
 }
 
@@ -142,9 +184,11 @@ bool field_less(const Entry& a, const Entry& b) {
   return tail(a.field) < tail(b.field);
 }
 
-// A large directory's entries are stat-ed in parts of this many, on the
-// threads that the reading ahead can spare.
+// A large directory is sorted in parts on threads of its own: in parts of
+// at least this many entries, and only from four times as many.
 constexpr std::size_t kPartEntries = 1024;
+// The threads that sort one large directory, this one included.
+constexpr unsigned kSortThreads = 8;
 
 // Calls `each(record)` for every record of the directory open as `fd`,
 // from the `got` bytes already read into `buffer` on to its end. Returns the
@@ -166,19 +210,16 @@ bool is_dot_or_dotdot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-constexpr std::uint32_t kNotListed = ~std::uint32_t(0);
-
-// An empty listing of the directory whose stat is `dir_st`.
+// An empty listing of the directory of stamp `stamp`.
 std::shared_ptr<Listing> start_listing(std::string host_path,
-                                       const struct stat& dir_st,
-                                       bool trusted) {
+                                       const DirStamp& stamp) {
   auto listing = std::make_shared<Listing>();
   listing->host_path = std::move(host_path);
-  listing->dev = dir_st.st_dev;
-  listing->ino = dir_st.st_ino;
-  listing->stamp_sec = dir_st.st_mtim.tv_sec;
-  listing->stamp_nsec = dir_st.st_mtim.tv_nsec;
-  listing->trusted = trusted;
+  listing->dev = stamp.dev;
+  listing->ino = stamp.ino;
+  listing->stamp_sec = stamp.sec;
+  listing->stamp_nsec = stamp.nsec;
+  listing->trusted = stamp.trusted;
   return listing;
 }
 
@@ -187,117 +228,22 @@ std::shared_ptr<Listing> start_listing(std::string host_path,
 // record of a directory takes at least 12 bytes of its size on the usual
 // file systems (ext4, xfs), so its size bounds both; the room not used is
 // never touched and costs no memory. Where the size says less (or nothing),
-// they grow as they must (while parts are being stat-ed, only once every
-// part handed on has run).
-void make_room(Listing& l, const struct stat& dir_st) {
-  std::size_t bound = std::size_t(std::max<off_t>(dir_st.st_size, 0));
+// they grow as they must.
+void make_room(Listing& l, const DirStamp& stamp) {
+  std::size_t bound = std::size_t(stamp.kib) * 1024 + 1024;
   l.entries.reserve(bound / 12);
   l.names.reserve(bound);
 }
 
-// Reads a large directory (`got` bytes of it already in `buffer`) into `l`
-// and stats its entries in parts of kPartEntries as they are read (on a
-// cold disk, once all are read), on the threads that the reading ahead can
-// spare, while this thread reads on;
-// then takes out those that are not listed. Until an entry is stat-ed its
-// attrib holds its record type. `*denied` is set when the directory cannot
-// be searched; the first error that lost an entry goes to `*lost`.
-ssize_t read_in_parts(int fd, char* buffer, std::size_t size, ssize_t got,
-                      dev_t drive_dev, Listing& l, bool* denied, Lost* lost,
-                      DosStats* counts, std::size_t expected) {
-  std::vector<Entry>& read = l.entries;
-  // Where the parts find the entries and names: set only while no part
-  // runs (when the stream starts, and when the room must grow).
-  struct Store {
-    Entry* entries;
-    const char* names;
-  } store{read.data(), l.names.data()};
-  std::atomic<std::uint64_t> stats{0};
-  std::atomic<bool> no_search{false};
-  std::mutex lost_lock;
-  const std::function<void(std::size_t)> part = [&](std::size_t k) {
-    DosStats mine;
-    Lost my_lost;
-    bool no = false;
-    Entry* entries = store.entries;
-    for (std::size_t i = k * kPartEntries, end = i + kPartEntries; i < end;
-         ++i) {
-      Entry& e = entries[i];
-      const std::uint32_t at = e.name_at;
-      e.name_at = describe(fd, store.names + at, e.attrib, drive_dev, &e, &no,
-                           &my_lost, &mine)
-                      ? at
-                      : kNotListed;
-    }
-    stats += mine.entry_stats;
-    if (no) no_search = true;
-    if (my_lost.err != 0) {
-      std::lock_guard<std::mutex> hold(lost_lock);
-      if (lost->err == 0) *lost = std::move(my_lost);
-    }
-  };
-  // On a cold disk the names come first and the stats after, shared then:
-  // a sharing held open while the names come off the disk would keep the
-  // stats of other large directories on one thread each.
-  std::optional<PartStream> stream;
-  if (!read_ahead_disk_bound()) stream.emplace(part, expected);
-  std::size_t posted = 0;  // entries in parts made (handed on if streaming)
-  got = each_record(fd, buffer, size, got, [&](dirent64* d) {
-    if (is_dot_or_dotdot(d->d_name)) return;
-    const std::size_t length = std::strlen(d->d_name) + 1;
-    if (read.size() == read.capacity() ||
-        l.names.size() + length > l.names.capacity()) {
-      // More than the room made: the parts handed on run to their end
-      // before entries or names move.
-      if (stream) stream->settle();
-      read.reserve(std::max<std::size_t>(2 * read.size(), 64));
-      l.names.reserve(std::max(2 * l.names.size(), l.names.size() + length));
-      store = Store{read.data(), l.names.data()};
-    }
-    Entry e{};
-    e.name_at = std::uint32_t(l.names.size());
-    e.attrib = d->d_type;
-    l.names.append(d->d_name, length);
-    read.push_back(e);
-    if (read.size() - posted == kPartEntries) {
-      posted = read.size();
-      if (stream) stream->add(1);
-    }
-  });
-  if (!stream) {
-    stream.emplace(part, posted / kPartEntries);
-    stream->add(posted / kPartEntries);
-  }
-  // The last part, short, runs here.
-  stream->finish();
-  for (std::size_t i = posted; i < read.size(); ++i) {
-    Entry& e = read[i];
-    const std::uint32_t at = e.name_at;
-    bool no = false;
-    e.name_at = describe(fd, l.names.data() + at, e.attrib, drive_dev, &e, &no,
-                         lost, counts)
-                    ? at
-                    : kNotListed;
-    if (no) *denied = true;
-  }
-  counts->entry_stats += stats;
-  if (no_search) *denied = true;
-  read.erase(
-      std::remove_if(read.begin(), read.end(),
-                     [](const Entry& e) { return e.name_at == kNotListed; }),
-      read.end());
-  return got;
-}
-
-// Reads and stats the directory record by record (a small one).
-ssize_t read_and_describe(int fd, char* buffer, std::size_t size, ssize_t got,
-                          dev_t drive_dev, Listing& l, bool* denied, Lost* lost,
-                          DosStats* counts) {
-  return each_record(fd, buffer, size, got, [&](dirent64* d) {
+// Reads the directory record by record (`got` bytes of it already in
+// `buffer`) and describes each entry.
+ssize_t read_and_describe(Reading& r, char* buffer, std::size_t size,
+                          ssize_t got) {
+  Listing& l = *r.listing;
+  return each_record(r.fd, buffer, size, got, [&](dirent64* d) {
     if (is_dot_or_dotdot(d->d_name)) return;
     Entry e;
-    if (describe(fd, d->d_name, d->d_type, drive_dev, &e, denied, lost,
-                 counts)) {
+    if (describe(r, d->d_name, d->d_type, &e)) {
       e.name_at = std::uint32_t(l.names.size());
       l.names.append(d->d_name, std::strlen(d->d_name) + 1);
       l.entries.push_back(e);
@@ -340,10 +286,10 @@ void split_merge(It first, It middle, It last, Less less, std::size_t pieces,
 
 // Sorts [first, last) by `less`, which must order no two elements alike
 // (the names of one directory differ, and so do its aliases), so that any
-// order it allows is the one order. A large range is sorted in parts on the
-// threads that share_parts lends (`prepare(from, to)` readies each part's
-// elements for `less` first), then the parts are merged in pairs, each
-// round's merges split into as many pieces as there are parts, all shared.
+// order it allows is the one order. A large range is sorted in parts on
+// threads of its own (`prepare(from, to)` readies each part's elements for
+// `less` first), then the parts are merged in pairs, each round's merges
+// split into as many pieces as there are parts, all shared.
 template <class It, class Less, class Prepare>
 void sort_in_parts(It first, It last, Less less, Prepare prepare) {
   constexpr std::size_t kSortParts = 8;
@@ -355,7 +301,7 @@ void sort_in_parts(It first, It last, Less less, Prepare prepare) {
   }
   std::size_t bound[kSortParts + 1];
   for (std::size_t k = 0; k <= kSortParts; ++k) bound[k] = n * k / kSortParts;
-  share_parts(kSortParts, [&](std::size_t k) {
+  run_parts(kSortParts, kSortThreads, [&](std::size_t k) {
     prepare(first + bound[k], first + bound[k + 1]);
     std::sort(first + bound[k], first + bound[k + 1], less);
   });
@@ -366,7 +312,7 @@ void sort_in_parts(It first, It last, Less less, Prepare prepare) {
       split_merge(first + bound[at], first + bound[at + width],
                   first + bound[at + 2 * width], less, 2 * width, &merges);
     }
-    share_parts(merges.size(), [&](std::size_t m) {
+    run_parts(merges.size(), kSortThreads, [&](std::size_t m) {
       std::inplace_merge(merges[m][0], merges[m][1], merges[m][2], less);
     });
   }
@@ -429,16 +375,16 @@ void sort_and_alias(Listing& l) {
       [](auto, auto) {});
 }
 
-// Reads the directory open as `fd` (at its start when `at_start`). Memory:
-// each entry costs its 24 bytes, 4 for the alias order and its name, and
-// while its aliases are made 12 bytes more for each short name among them
-// (the table of own aliases taken).
+// Reads the directory open as `fd` (at its start when `at_start`), of stamp
+// `stamp`. Memory: each entry costs its 20 bytes, 4 for the alias order and
+// its name, a subdirectory 32 more for its stamp, and while its aliases are
+// made 12 bytes more for each short name among them (the table of own
+// aliases taken).
 std::shared_ptr<const Listing> read_listing(std::string host_path,
                                             dev_t drive_dev,
-                                            const struct stat& dir_st,
-                                            bool trusted, int fd, bool at_start,
-                                            DosStats* counts) {
-  auto listing = start_listing(std::move(host_path), dir_st, trusted);
+                                            const DirStamp& stamp, int fd,
+                                            bool at_start, DosStats* counts) {
+  auto listing = start_listing(std::move(host_path), stamp);
   // A read that fails: a listing that carries the error when it loses
   // entries, else none.
   auto failed = [&]() -> std::shared_ptr<const Listing> {
@@ -447,37 +393,25 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
     return listing;
   };
   if (!at_start && ::lseek(fd, 0, SEEK_SET) != 0) return failed();
+  Reading r;
+  r.fd = fd;
+  r.drive_dev = drive_dev;
+  r.listing = listing.get();
+  r.counts = counts;
+  clock_gettime(CLOCK_REALTIME_COARSE, &r.before);
   ++counts->listings_read;
   alignas(8) thread_local char buffer[64 * 1024];
   ssize_t got = getdents64(fd, buffer, sizeof buffer);
   if (got < 0) return failed();
-  bool denied = false;
-  Lost lost;
-  if (got > ssize_t(sizeof buffer / 2)) {
-    // A large directory: stat-ed in parts while it is read (one thread's
-    // turn at the stats would keep the walk waiting).
-    make_room(*listing, dir_st);
-    // The parts it likely has: a record takes some 30 bytes of a large
-    // directory's size.
-    const std::size_t expected =
-        std::size_t(std::max<off_t>(dir_st.st_size, 0)) / 32 / kPartEntries + 1;
-    got = read_in_parts(fd, buffer, sizeof buffer, got, drive_dev, *listing,
-                        &denied, &lost, counts, expected);
-    if (got < 0) return failed();
-  } else {
-    got = read_and_describe(fd, buffer, sizeof buffer, got, drive_dev, *listing,
-                            &denied, &lost, counts);
-    if (got < 0) return failed();
-  }
-  if (lost.err != 0) {
-    listing->error = lost.err;
-    listing->error_entry = std::move(lost.entry);
+  if (got > ssize_t(sizeof buffer / 2)) make_room(*listing, stamp);
+  got = read_and_describe(r, buffer, sizeof buffer, got);
+  if (got < 0) return failed();
+  if (r.lost.err != 0) {
+    listing->error = r.lost.err;
+    listing->error_entry = std::move(r.lost.entry);
     return listing;
   }
-  if (!denied && !listing->entries.empty() && !searchable(fd, dir_st)) {
-    denied = true;
-  }
-  if (denied) {
+  if (r.denied || (!listing->entries.empty() && !searchable(fd, stamp))) {
     errno = EACCES;
     return nullptr;
   }
@@ -487,21 +421,26 @@ std::shared_ptr<const Listing> read_listing(std::string host_path,
 
 // A listing read earlier still shows the directory: the same one, with the
 // same change stamp, read after that stamp.
-bool still_current(const Listing& l, const struct stat& st) {
-  return l.trusted && l.dev == st.st_dev && l.ino == st.st_ino &&
-         l.stamp_sec == st.st_mtim.tv_sec && l.stamp_nsec == st.st_mtim.tv_nsec;
+bool still_current(const Listing& l, const DirStamp& now) {
+  return l.trusted && l.dev == now.dev && l.ino == now.ino &&
+         l.stamp_sec == now.sec && l.stamp_nsec == now.nsec;
 }
 
-// Whether a directory with the stamp in `st`, read after the clock showed
-// `before`, was read after its last change. Stamps come from the coarse
-// clock; a margin of a few ticks keeps a directory changed in the same tick
-// as the reading from being trusted.
-bool stamped_before(const struct stat& st, const struct timespec& before) {
-  constexpr long kMarginNs = 20'000'000;
-  std::int64_t stamp_ns =
-      st.st_mtim.tv_sec * 1'000'000'000ll + st.st_mtim.tv_nsec;
-  std::int64_t before_ns = before.tv_sec * 1'000'000'000ll + before.tv_nsec;
-  return stamp_ns + kMarginNs < before_ns;
+// The stamp of the directory open as `fd` now, or false (errno set).
+bool stamp_now(int fd, DirStamp* now) {
+  // The clock is read before the directory's stamp: a change after this
+  // moment gets a later stamp, so a listing whose directory was stamped
+  // before it can be trusted to stay current while the stamp stays.
+  struct timespec before;
+  clock_gettime(CLOCK_REALTIME_COARSE, &before);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  *now = stamp_of(st, before);
+  return true;
 }
 
 }  // namespace
@@ -541,38 +480,45 @@ std::shared_ptr<const Listing> live_listing(const std::string& host_path) {
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
                                            dev_t drive_dev, int dir_fd,
                                            bool* fd_at_start, bool lookup,
-                                           const Route& route) {
+                                           const Route& route,
+                                           const DirStamp* known) {
   if (lookup) {
     // Names are looked up in the listing a live search shows: the walk
     // enters and opens what its search has just reported.
     if (auto live = live_listing(host_path)) return live;
   }
-  // The clock is read before the directory's stamp: a change after this
-  // moment gets a later stamp, so a listing whose directory was stamped
-  // before it can be trusted to stay current while the stamp stays.
-  struct timespec before;
-  clock_gettime(CLOCK_REALTIME_COARSE, &before);
   // Its listing taken as the walk entered it (the directory may have
   // changed since: it is checked as any other).
   const bool took = !lookup && entered.taken && entered.route == route;
   if (!lookup) entered.taken = false;
-  struct stat st;
-  if (::fstat(dir_fd, &st) != 0) {
-    fail_if_entries_lost(host_path, "", errno);
-    return nullptr;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return nullptr;
-  }
-  bool at_start = fd_at_start != nullptr && *fd_at_start;
+  const bool at_start = fd_at_start != nullptr && *fd_at_start;
+  if (!at_start) known = nullptr;
+  // The directory's stamp as it is now: the one taken as the walk entered
+  // it through its worker's descriptor, else a stat when one is needed.
+  DirStamp now;
+  bool have_now = took && entered.checked;
+  if (have_now) now = entered.stamp;
+  auto need_now = [&] {
+    if (have_now) return true;
+    if (!stamp_now(dir_fd, &now)) {
+      fail_if_entries_lost(host_path, "", errno);
+      return false;
+    }
+    have_now = true;
+    return true;
+  };
+  // A directory just entered, with its stamp known, is read under that
+  // stamp without a stat; any other is looked for in the cache first.
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     const Listing& l = **it;
     if (l.host_path != host_path) continue;
-    if (still_current(l, st)) {
-      // To the front, moved rather than copied.
-      std::rotate(cache.begin(), it, std::next(it));
-      return cache.front();
+    if (known == nullptr || have_now) {
+      if (!need_now()) return nullptr;
+      if (still_current(l, now)) {
+        // To the front, moved rather than copied.
+        std::rotate(cache.begin(), it, std::next(it));
+        return cache.front();
+      }
     }
     cache.erase(it);
     break;
@@ -589,12 +535,14 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   } else if (ahead) {
     listing = take_read_ahead(route, &counts);
   }
-  if (listing && still_current(*listing, st)) {
+  if (listing && !need_now()) return nullptr;
+  if (listing && still_current(*listing, now)) {
     ++dos_stats().listings_taken_ahead;
   } else {
+    if (known == nullptr && !need_now()) return nullptr;
     counts = DosStats{};
     if (fd_at_start != nullptr) *fd_at_start = false;
-    listing = read_listing(host_path, drive_dev, st, stamped_before(st, before),
+    listing = read_listing(host_path, drive_dev, have_now ? now : *known,
                            dir_fd, at_start, &counts);
     // A walk enters its subdirectories next, in this order. (A read that
     // loses entries gives a listing that carries its error, never nullptr.)
@@ -626,13 +574,9 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   return listing;
 }
 
-std::shared_ptr<const Listing> read_directory_at(int parent_fd,
-                                                 const char* name,
-                                                 std::string host_path,
-                                                 dev_t drive_dev, int* fd,
-                                                 DosStats* counts) {
-  struct timespec before;
-  clock_gettime(CLOCK_REALTIME_COARSE, &before);
+std::shared_ptr<const Listing> read_directory_at(
+    int parent_fd, const char* name, std::string host_path, dev_t drive_dev,
+    const DirStamp& known, int* fd, DosStats* counts) {
   // Never through a link: the walk enters a directory only as itself.
   *fd = ::openat(parent_fd, name,
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
@@ -643,10 +587,8 @@ std::shared_ptr<const Listing> read_directory_at(int parent_fd,
     failed->error = errno;
     return failed;
   }
-  struct stat st;
-  if (::fstat(*fd, &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  return read_listing(std::move(host_path), drive_dev, st,
-                      stamped_before(st, before), *fd, true, counts);
+  return read_listing(std::move(host_path), drive_dev, known, *fd, true,
+                      counts);
 }
 
 int take_entered_read_ahead(const Route& route, int parent_fd,
@@ -661,14 +603,19 @@ int take_entered_read_ahead(const Route& route, int parent_fd,
   entered.taken = true;
   if (fd < 0) return -1;
   // The descriptor is the directory's only while the name still shows it:
-  // one removed or replaced since it was read is entered afresh.
+  // one removed or replaced since it was read is entered afresh. The stat
+  // that shows it is also the check of its listing.
   const Listing& l = *entered.listing;
+  struct timespec before;
+  clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
   if (::fstatat(parent_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !S_ISDIR(st.st_mode) || st.st_dev != l.dev || st.st_ino != l.ino) {
     ::close(fd);
     return -1;
   }
+  entered.stamp = stamp_of(st, before);
+  entered.checked = true;
   return fd;
 }
 

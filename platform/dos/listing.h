@@ -24,24 +24,37 @@
 
 namespace w16::dosfs {
 
-// Entry flags beside the DOS attributes (directories only).
+// Flags of a subdirectory (DirStamp::flags).
 // A directory whose mode does not let everyone read and search it: whether
 // this process may is asked before it is entered.
 constexpr std::uint8_t kMaybeClosed = 0x01;
+
+// What a listing saw of one of its subdirectories, by the stat it took of
+// it: the directory's identity and change stamp. Entering it, the walk (or
+// a worker reading ahead) reads it under this stamp instead of stat-ing it
+// again: a change since then gives it a later stamp, which the next check
+// of the listing sees, so such a listing is at worst read once more.
+struct DirStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  std::int64_t sec = 0;
+  std::int32_t nsec = 0;
+  std::uint16_t kib = 0;   // its own size in KiB (at most 65535): a hint of
+                           // how long it takes to read
+  std::uint8_t flags = 0;  // k* flags above
+  bool trusted = false;    // stamped before the clock read ahead of the stat
+};
 
 // One listed entry: 20 bytes and its host name in the listing's name block.
 struct Entry {
   std::uint32_t name_at;  // offset of the zero-terminated host name
   char field[11];         // the alias in 11-byte form (a valid 8.3 name)
   std::uint8_t attrib;    // FA_* bits: FA_DIREC, FA_ARCH, FA_HIDDEN only
-  // Directories: the host's size of the directory itself in KiB (at most
-  // 65535, a hint of how long it takes to read) in the low 16 bits, the k*
-  // flags above; 0 for files.
+  // Directories: the index of the directory's stamp in Listing::subdirs;
+  // 0 for files.
   std::uint32_t dir_info;
 
   bool is_dir() const { return (attrib & dos::FA_DIREC) != 0; }
-  std::uint8_t flags() const { return std::uint8_t(dir_info >> 16); }
-  std::uint16_t dir_kib() const { return std::uint16_t(dir_info); }
 };
 static_assert(sizeof(Entry) == 20);
 
@@ -55,6 +68,7 @@ struct Listing {
   std::vector<Entry> entries;           // ascending byte order of host names
   std::string names;                    // the host names, each ending in 0
   std::vector<std::uint32_t> by_alias;  // entry indexes in alias order
+  std::vector<DirStamp> subdirs;        // of the directory entries
   // Identity and change stamp of the directory when it was read; a cached
   // listing is used again only while the directory still shows them.
   dev_t dev = 0;
@@ -73,6 +87,8 @@ struct Listing {
   mutable int searches = 0;
 
   const char* host(const Entry& e) const { return names.data() + e.name_at; }
+  // The stamp of a directory entry.
+  const DirStamp& subdir(const Entry& e) const { return subdirs[e.dir_info]; }
   // The entry whose alias is `name` (any case), or nullptr.
   const Entry* find(std::string_view name) const;
 };
@@ -100,27 +116,29 @@ DosStats& dos_stats();
 // nullptr: it may not be. A listing read for a search (not a `lookup`) is
 // the walk's next directory at `route`: its subdirectories are read ahead
 // on worker threads in the walk's order, and a later call takes such a
-// listing when it passes the cache's check. nullptr (errno set) when the
-// directory cannot be read or searched. An error that loses part of the
-// directory is a critical error (critical_error.h).
+// listing when it passes the cache's check. `known`: the directory's stamp
+// in its parent's listing, for one just entered and not read yet (its
+// reading takes that stamp instead of a stat); nullptr: it is stat-ed.
+// nullptr (errno set) when the directory cannot be read or searched. An
+// error that loses part of the directory is a critical error
+// (critical_error.h).
 std::shared_ptr<const Listing> get_listing(const std::string& host_path,
                                            dev_t drive_dev, int dir_fd,
                                            bool* fd_at_start, bool lookup,
-                                           const Route& route);
+                                           const Route& route,
+                                           const DirStamp* known = nullptr);
 // The listing of `host_path` that a live search holds, or nullptr: names
 // are looked up in what a search has just shown, without a check.
 std::shared_ptr<const Listing> live_listing(const std::string& host_path);
 // Reads the directory `name` of the directory open as `parent_fd` (never
-// through a link) as get_listing would, without the cache: safe on any
-// thread. `*fd` gets the directory's own descriptor (the caller closes it;
+// through a link) as get_listing would, without the cache, under its stamp
+// `known` in the parent's listing: safe on any thread. `*fd` gets the directory's own descriptor (the caller closes it;
 // -1 when it could not be opened). Adds its host work to `*counts`.
 // nullptr when it cannot be read; a listing with its `error` set when an
 // error lost part of it.
-std::shared_ptr<const Listing> read_directory_at(int parent_fd,
-                                                 const char* name,
-                                                 std::string host_path,
-                                                 dev_t drive_dev, int* fd,
-                                                 DosStats* counts);
+std::shared_ptr<const Listing> read_directory_at(
+    int parent_fd, const char* name, std::string host_path, dev_t drive_dev,
+    const DirStamp& known, int* fd, DosStats* counts);
 // The walk enters the subdirectory `name` of the directory open as
 // `parent_fd`, at `route`: what was read ahead for it is taken now, for the
 // search there that follows (get_listing at `route`), and with it the

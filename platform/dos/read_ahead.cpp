@@ -108,49 +108,6 @@ std::uint32_t next_subdir(const Listing& l, std::uint32_t from) {
   return from;
 }
 
-// Parts of one reading that any thread may run: the reader posts it, idle
-// workers join in, and the reader waits for them before it goes on. Parts
-// may be added while it runs (a stream): a helper that finds none ready
-// waits for more until the stream is closed.
-struct SharedJob {
-  const std::function<void(std::size_t)>* part = nullptr;
-  // The parts ready to run, shifted left by one, and 1 while more may come.
-  std::atomic<std::uint64_t> state{0};
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> ran{0};  // parts that have run to their end
-  int helpers = 0;                  // workers inside it (under the pool's lock)
-  // Runs parts until none is left; with `wait`, until the stream is closed
-  // too.
-  void run(bool wait = true) {
-    for (;;) {
-      const std::uint64_t s = state.load(std::memory_order_acquire);
-      std::size_t k = next.load(std::memory_order_relaxed);
-      if (k < (s >> 1)) {
-        if (next.compare_exchange_weak(k, k + 1, std::memory_order_relaxed)) {
-          (*part)(k);
-          ran.fetch_add(1, std::memory_order_release);
-        }
-        continue;
-      }
-      if (!wait || (s & 1) == 0) return;
-      state.wait(s, std::memory_order_acquire);
-    }
-  }
-  // Whether a part is ready to run now.
-  bool ready() const {
-    return next.load(std::memory_order_relaxed) <
-           (state.load(std::memory_order_acquire) >> 1);
-  }
-  void add(std::size_t parts) {
-    state.fetch_add(std::uint64_t(parts) << 1, std::memory_order_release);
-    state.notify_all();
-  }
-  void close() {
-    state.fetch_and(~std::uint64_t(1), std::memory_order_release);
-    state.notify_all();
-  }
-};
-
 // A directory taken by a worker: being read, then ready.
 struct Held {
   std::string path;
@@ -208,8 +165,6 @@ struct Pool {
   // processors than threads that want them, or a spinner keeps the holder
   // off its processor.
   bool spin = true;
-  SharedJob* shared = nullptr;       // parts of one large reading, to help with
-  std::condition_variable helped;    // a helper left the shared job
   std::atomic<bool> running{false};  // the workers are up
   std::vector<std::thread> threads;
   ReadAheadStats stats;
@@ -297,7 +252,7 @@ Subdirs subdirs_of(const Listing& l) {
   s.first = next_subdir(l, 0);
   for (std::uint32_t i = s.first; i < l.entries.size(); ++i) {
     const Entry& e = l.entries[i];
-    if ((e.attrib & dos::FA_DIREC) != 0 && e.dir_kib() >= kEarlyKib) {
+    if ((e.attrib & dos::FA_DIREC) != 0 && l.subdir(e).kib >= kEarlyKib) {
       s.large.push_back(i);
     }
   }
@@ -341,24 +296,6 @@ struct Job {
   dev_t dev = 0;
 };
 
-// Helps with the shared job, if there is one. Called and returns with the
-// lock held; false when there was none.
-bool help_shared(Pool& p, std::unique_lock<std::mutex>& lock) {
-  SharedJob* job = p.shared;
-  if (job == nullptr || p.pausing) return false;
-  // While the spares read (a cold disk) a helper runs only the parts that
-  // are ready and goes back to reading ahead: waiting for a large
-  // directory's names to come off the disk kept every reader waiting.
-  const bool wait = !p.spares_read;
-  if (!wait && !job->ready()) return false;
-  ++job->helpers;
-  lock.unlock();
-  job->run(wait);
-  acquire_busy(lock, p.spin);
-  if (--job->helpers == 0) p.helped.notify_all();
-  return true;
-}
-
 // Waits with the lock held until a job may start and takes it: a large
 // directory found early first, else the queue's first. False when the
 // pool stops.
@@ -372,7 +309,6 @@ bool next_job(Pool& p, std::unique_lock<std::mutex>& lock, bool spare,
       --p.spares_asleep;
       continue;
     }
-    if (help_shared(p, lock)) continue;
     bool early = !p.pausing && !p.early.empty() && within_room(p);
     if (!early && (p.queue.empty() || p.pausing)) {
       ++p.idle;
@@ -424,8 +360,9 @@ Reading read_job(Pool& p, Job& job) {
   if (r.path.empty() || r.path.back() != '/') r.path += '/';
   r.path += name;
   int fd = -1;
-  r.listing =
-      read_directory_at(job.parent->fd, name, r.path, job.dev, &fd, &r.counts);
+  r.listing = read_directory_at(job.parent->fd, name, r.path, job.dev,
+                                parent.subdir(parent.entries[job.route.back()]),
+                                &fd, &r.counts);
   job.parent_listing.reset();
   // Kept open, while the budget allows, for its subdirectories (past it
   // they are read by the walk when it gets there) and for the walk to
@@ -505,15 +442,6 @@ void work(Pool* p, bool spare) {
     acquire_busy(lock, p->spin);
     finish_job(*p, lock, job, std::move(r));
   }
-}
-
-// The processors this process may run on.
-unsigned usable_cores() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return unsigned(CPU_COUNT(&allowed));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 int worker_count(const Pool& p) {
@@ -749,91 +677,6 @@ void read_ahead_below(const Route& route,
   bool wake = worth_waking(p);
   lock.unlock();
   if (wake) p.work.notify_all();
-}
-
-// A sharing of this many parts or more (a directory of some 16,000
-// entries) is worth threads of its own beside the workers.
-constexpr std::size_t kManyParts = 16;
-// At most this many threads of its own: more than eight threads stat-ing
-// one directory slowed the reading of its names (the kernel's locks of the
-// one directory) more than they sped up the stats.
-constexpr int kMostExtra = 4;
-
-struct PartStream::Shared {
-  SharedJob job;
-  bool posted = false;
-  bool finished = false;
-  std::vector<std::thread> extra;
-};
-
-PartStream::PartStream(const std::function<void(std::size_t)>& part,
-                       std::size_t expected)
-    : shared_(std::make_unique<Shared>()) {
-  Pool& p = *pool;
-  SharedJob& job = shared_->job;
-  job.part = &part;
-  job.state = 1;
-  if (expected <= 1 || !p.running.load(std::memory_order_acquire)) return;
-  std::unique_lock<std::mutex> lock(p.mu, std::defer_lock);
-  acquire(lock, p.spin);
-  // Posted even with no worker idle: one that ends its reading joins in.
-  shared_->posted = p.shared == nullptr && !p.pausing && !p.stopping;
-  if (!shared_->posted) return;
-  p.shared = &job;
-  const bool wake = p.idle > 0;
-  // The processors that neither the caller nor a worker that may be
-  // reading uses run more of a large sharing, on threads of its own.
-  int extra = 0;
-  if (expected >= kManyParts) {
-    const int busy =
-        p.spares_read ? p.workers + spare_count(p.workers) : p.workers;
-    extra = std::max(0, int(usable_cores()) - 1 - busy);
-    extra = std::min({extra, kMostExtra, int(expected / 4)});
-  }
-  lock.unlock();
-  if (wake) p.work.notify_all();
-  for (int i = 0; i < extra; ++i) {
-    shared_->extra.push_back(start_quiet_thread([&job] { job.run(); }));
-  }
-}
-
-PartStream::~PartStream() { finish(); }
-
-void PartStream::add(std::size_t parts) { shared_->job.add(parts); }
-
-void PartStream::settle() {
-  SharedJob& job = shared_->job;
-  job.run(false);
-  const std::size_t added = job.state.load(std::memory_order_relaxed) >> 1;
-  while (job.ran.load(std::memory_order_acquire) < added) sched_yield();
-}
-
-void PartStream::finish() {
-  if (shared_->finished) return;
-  shared_->finished = true;
-  SharedJob& job = shared_->job;
-  job.close();
-  job.run();
-  for (std::thread& t : shared_->extra) t.join();
-  if (!shared_->posted) return;
-  Pool& p = *pool;
-  std::unique_lock<std::mutex> lock(p.mu);
-  p.shared = nullptr;
-  while (job.helpers > 0) p.helped.wait(lock);
-}
-
-bool read_ahead_disk_bound() {
-  Pool& p = *pool;
-  if (!p.running.load(std::memory_order_acquire)) return false;
-  std::lock_guard<std::mutex> lock(p.mu);
-  return p.spares_read;
-}
-
-void share_parts(std::size_t parts,
-                 const std::function<void(std::size_t)>& part) {
-  PartStream stream(part, parts);
-  stream.add(parts);
-  stream.finish();
 }
 
 bool shed_read_ahead_descriptors() {

@@ -70,49 +70,10 @@ bool read_ahead_on();
 // Whether the workers are up (started by a search, never by this call).
 bool read_ahead_running();
 
-// Runs `part(0)` to `part(parts - 1)`, each once, on the calling thread
-// and on any worker that is or becomes free meanwhile; returns when all
-// have run. The workers are the budget: with reading ahead off, every part
-// runs on the calling thread. Safe on any thread (a worker reading a large
-// directory shares its stats too); `part` must be safe on any thread. One
-// sharing at a time: a second one meanwhile runs on its own thread.
-void share_parts(std::size_t parts,
-                 const std::function<void(std::size_t)>& part);
-
-// Whether the walk keeps waiting for the readings (a cold cache: the
-// spares read too). Safe on any thread.
-bool read_ahead_disk_bound();
-
 // The process has run out of descriptors: every directory the pool holds
 // open is let go, once the readings under way end, and none is held again
 // until the workers start again. False when there was none to let go.
 bool shed_read_ahead_descriptors();
-
-// A sharing whose parts are made while it runs: the caller makes them
-// (part k may run once add has counted it in), workers that are or become
-// free run them meanwhile, and finish runs what is left on the calling
-// thread and returns when every part has run. `expected`, the parts it will
-// likely have, decides the help: a large sharing also gets threads of its
-// own on the processors that neither the caller nor a worker uses. One
-// sharing at a time, as with share_parts; `part` must outlive the stream.
-class PartStream {
- public:
-  PartStream(const std::function<void(std::size_t)>& part,
-             std::size_t expected);
-  ~PartStream();  // finishes
-  PartStream(const PartStream&) = delete;
-  PartStream& operator=(const PartStream&) = delete;
-  // `parts` more parts may run.
-  void add(std::size_t parts);
-  // Runs what is left of the parts added and waits until each of them has
-  // run (before the caller moves what they use).
-  void settle();
-  void finish();
-
- private:
-  struct Shared;
-  std::unique_ptr<Shared> shared_;
-};
 
 // Drops what is queued, held or being read for the directory `host_path`
 // (a reading under way is thrown away when it ends), or for every path.

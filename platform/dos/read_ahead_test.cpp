@@ -149,49 +149,6 @@ TEST_F(DosReadAheadTest, WalkShowsTheSameTreeAsWithoutWorkers) {
   }
 }
 
-TEST_F(DosReadAheadTest, SharedPartsRunOnceEachWhateverHelps) {
-  // With workers idle, busy reading, and none at all.
-  for (int workers : {0, 3}) {
-    set_read_ahead_workers(workers);
-    if (workers > 0) {
-      subdirs("", 40, 30);
-      std::string error;
-      ASSERT_TRUE(map_drive('C', tree.root(), &error)) << error;
-      ASSERT_EQ(read_ahead_on(), true);
-      names("*.*");  // the workers start reading below
-    }
-    std::vector<std::atomic<int>> runs(5000);
-    share_parts(runs.size(), [&](std::size_t k) { ++runs[k]; });
-    for (std::size_t k = 0; k < runs.size(); ++k) {
-      ASSERT_EQ(runs[k].load(), 1) << workers << " workers, part " << k;
-    }
-    // Parts added while the sharing runs, some in bursts: after settle
-    // every part added has run, and after finish each ran once.
-    std::vector<std::atomic<int>> streamed(3000);
-    std::atomic<std::size_t> ended{0};
-    const std::function<void(std::size_t)> part = [&](std::size_t k) {
-      ++streamed[k];
-      ++ended;
-    };
-    PartStream stream(part, streamed.size());
-    std::size_t added = 0;
-    while (added < streamed.size()) {
-      const std::size_t burst =
-          std::min(added % 7 + 1, streamed.size() - added);
-      stream.add(burst);
-      added += burst;
-      if (added % 500 < 7) {
-        stream.settle();
-        ASSERT_EQ(ended.load(), added) << workers << " workers";
-      }
-    }
-    stream.finish();
-    for (std::size_t k = 0; k < streamed.size(); ++k) {
-      ASSERT_EQ(streamed[k].load(), 1) << workers << " workers, part " << k;
-    }
-  }
-}
-
 TEST_F(DosReadAheadTest, LargeDirectoryListsAsWithoutWorkers) {
   // Enough entries that the directory is read in parts: files, long names,
   // a link to a file, one to nothing, a FIFO and subdirectories.
@@ -410,8 +367,14 @@ TEST_F(DosReadAheadTest, ChangeBeforeTheWalkArrivesIsSeen) {
     } else {
       ASSERT_EQ(dos::chdir("SUB0"), 0);
       // Entered through the descriptor its worker kept, with its listing
-      // taken: a change made now is still seen by the search.
-      if (c.once_entered) c.change(t);
+      // checked as the walk entered: a change made after that is seen by
+      // the next search (the walk's second pass), not by the one that
+      // follows the entering at once.
+      if (c.once_entered) {
+        c.change(t);
+        EXPECT_EQ(names("*.*"),
+                  (std::vector<std::string>{".", "..", "FILE0", "FILE1"}));
+      }
       EXPECT_EQ(names("*.*"), c.expected);
       ASSERT_EQ(dos::chdir(".."), 0);
     }
