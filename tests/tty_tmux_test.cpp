@@ -121,11 +121,13 @@ class Tmux {
     return find(text, &x, &y);
   }
   void keys(const std::string& names) { tmux("send-keys -t 0 " + names); }
-  // A left press and release at a 0-based cell, as xterm's SGR reports.
-  void click(int x, int y) {
-    std::string report =
-        "\033[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "M" +
-        "\033[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) + "m";
+  // The left button at a 0-based cell, as xterm's SGR reports it: "press",
+  // "move" (held) or "release".
+  void mouse(const std::string& what, int x, int y) {
+    std::string at = std::to_string(x + 1) + ";" + std::to_string(y + 1);
+    std::string report = what == "press"  ? "\033[<0;" + at + "M"
+                         : what == "move" ? "\033[<32;" + at + "M"
+                                          : "\033[<0;" + at + "m";
     std::string hex;
     char byte[4];
     for (unsigned char c : report) {
@@ -133,6 +135,10 @@ class Tmux {
       hex += std::string(" ") + byte;
     }
     tmux("send-keys -t 0 -H" + hex);
+  }
+  void click(int x, int y) {
+    mouse("press", x, y);
+    mouse("release", x, y);
   }
   // Clicks the first cell of `text`; false when it is not on the screen.
   bool click_on(const std::string& text, int offset = 0) {
@@ -600,7 +606,14 @@ std::vector<std::vector<Pen>> pens_of(const std::string& screen) {
           ns.push_back(semi > p ? std::stoi(params.substr(p, semi - p)) : 0);
           p = semi + 1;
         }
-        for (int n : ns) {
+        for (std::size_t k = 0; k < ns.size(); ++k) {
+          int n = ns[k];
+          // 256 colours: 38;5;N and 48;5;N.
+          if ((n == 38 || n == 48) && k + 2 < ns.size() && ns[k + 1] == 5) {
+            (n == 38 ? pen.fg : pen.bg) = ns[k + 2];
+            k += 2;
+            continue;
+          }
           if (n == 0) pen = Pen{};
           if (n == 1) pen.bold = true;
           if (n == 22) pen.bold = false;
@@ -708,7 +721,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   // The program gave the terminal back (mouse reports off) at its end.
   ASSERT_TRUE(wait_for([&] {
-    return whole_program::read_file(dir_ / "terminal").find("\033[?1000l") !=
+    return whole_program::read_file(dir_ / "terminal").find("\033[?1002l") !=
            std::string::npos;
   }));
   std::string replay =
@@ -830,35 +843,111 @@ TEST_F(TtyTmuxTest, SecondCopyShowsTheExclamationIconBesideItsMessage) {
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
 }
 
+// The message is kept while the dialogs are up and printed once they are
+// gone, wherever the temporary directory points (missing, not a
+// directory) and whenever the write fails (at once, or in mid-run).
 TEST_F(TtyTmuxTest, FatalWriteEndsWithStatus1AndTheMessageAfterTheDialogs) {
-  start("W16_FAIL_WRITES_AFTER=20000");
-  tmux_->keys("Enter");
-  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
-  EXPECT_EQ(exit_status(), 1);
-  // Printed once the terminal was given back, so it is still there.
-  EXPECT_TRUE(tmux_->shows(without_line_end(WRITE_FAILURE_TEXT)))
+  const char* cases[] = {"W16_FAIL_WRITES_AFTER=20000",
+                         "W16_FAIL_WRITES_AFTER=0 TMPDIR=/nonexistent",
+                         "W16_FAIL_WRITES_AFTER=0 TMPDIR=/dev/null"};
+  int n = 0;
+  for (const char* env : cases) {
+    SCOPED_TRACE(env);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(dir_.path(), "tmux-" + std::to_string(n++));
+    start(env);
+    tmux_->keys("Enter");
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+    EXPECT_EQ(exit_status(), 1);
+    // Printed once the terminal was given back, so it is still there.
+    EXPECT_TRUE(tmux_->shows(without_line_end(WRITE_FAILURE_TEXT)))
+        << tmux_->screen_text();
+    EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+    expect_terminal_sane();
+  }
+}
+
+// Alt and a letter that no control answers is nothing, as on the window
+// display; Escape alone is Cancel.
+TEST_F(TtyTmuxTest, AltLettersDoNothingAndEscapeAloneCancels) {
+  start();
+  ASSERT_EQ(box_state("C"), "[X] ");
+  tmux_->keys("M-c M-o M-s M-r M-x M-d Space");
+  // Space comes after them: once it has ticked C off, they were read.
+  ASSERT_TRUE(wait_for([&] { return box_state("C") == "[ ] "; }))
       << tmux_->screen_text();
-  EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
-  expect_terminal_sane();
+  EXPECT_FALSE(ended());
+  EXPECT_FALSE(tmux_->shows("Total Files"));
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
+  std::string log = whole_program::read_file(dir_ / "log");
+  EXPECT_EQ(log.find("NBROBUILD"), std::string::npos) << log;
+}
+
+// A click is a press and a release on the same control: a press that
+// moves off before its release does nothing, and a button shows pressed
+// only while the pointer is on it.
+TEST_F(TtyTmuxTest, APressMovedOffItsControlBeforeTheReleaseIsNoClick) {
+  start();
+  int ok_x, ok_y, cancel_x, cancel_y, d_x, d_y;
+  ASSERT_TRUE(tmux_->find("[     Ok     ]", &ok_x, &ok_y));
+  ASSERT_TRUE(tmux_->find("[   Cancel   ]", &cancel_x, &cancel_y));
+  ASSERT_NE(find_box("D", &d_x, &d_y), "?");
+  int c_x, c_y;
+  ASSERT_NE(find_box("C", &c_x, &c_y), "?");
+  ok_x += 5;
+  cancel_x += 5;
+  // Pressed on Ok and released on the desktop; on Cancel and released off
+  // it; on C and released on D.
+  tmux_->mouse("press", ok_x, ok_y);
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("[      Ok    ]"); }))
+      << tmux_->screen_text();
+  tmux_->mouse("move", 0, 0);
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("[     Ok     ]"); }))
+      << tmux_->screen_text();
+  tmux_->mouse("release", 0, 0);
+  tmux_->mouse("press", cancel_x, cancel_y);
+  tmux_->mouse("release", cancel_x, cancel_y + 1);
+  tmux_->mouse("press", c_x, c_y);
+  tmux_->mouse("release", d_x, d_y);
+  // Space on C (the focus is still there) shows that all of it was read.
+  tmux_->keys("Space");
+  ASSERT_TRUE(wait_for([&] { return box_state("C") == "[ ] "; }))
+      << tmux_->screen_text();
+  EXPECT_EQ(box_state("D"), "[X] ");
+  EXPECT_FALSE(ended());
+  EXPECT_FALSE(tmux_->shows("Total Files"));
+  // Off and back on before the release: a click after all.
+  tmux_->mouse("press", ok_x, ok_y);
+  tmux_->mouse("move", 0, 0);
+  tmux_->mouse("move", ok_x + 1, ok_y);
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("[      Ok    ]"); }))
+      << tmux_->screen_text();
+  tmux_->mouse("release", ok_x + 1, ok_y);
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
+  std::string log = whole_program::read_file(dir_ / "log");
+  EXPECT_NE(log.find("NBROBUILD"), std::string::npos) << log;
 }
 
 TEST_F(TtyTmuxTest, TooSmallATerminalNamesTheSizeItNeedsUntilResized) {
   start();
+  // The words, wrapped to the width: one blank between each.
+  auto words = [&] {
+    std::string out;
+    for (char ch : tmux_->screen_text()) {
+      bool blank = ch == ' ' || ch == '\n';
+      if (!blank || (!out.empty() && out.back() != ' '))
+        out += blank ? ' ' : ch;
+    }
+    return out;
+  };
   // Smaller than the dialog, even without its edges: no cut dialog, but
   // the size it needs; the program goes on.
   for (const auto& [w, h] : {std::pair{60, 20}, std::pair{40, 12}}) {
     tmux_->tmux("resize-window -t 0 -x " + std::to_string(w) + " -y " +
                 std::to_string(h));
-    // The words, wrapped to the width: one blank between each.
-    auto words = [&] {
-      std::string out;
-      for (char ch : tmux_->screen_text()) {
-        bool blank = ch == ' ' || ch == '\n';
-        if (!blank || (!out.empty() && out.back() != ' '))
-          out += blank ? ' ' : ch;
-      }
-      return out;
-    };
     const std::string says = "the terminal is " + std::to_string(w) + " x " +
                              std::to_string(h) + ".";
     ASSERT_TRUE(wait_for([&] {
@@ -867,13 +956,27 @@ TEST_F(TtyTmuxTest, TooSmallATerminalNamesTheSizeItNeedsUntilResized) {
     })) << tmux_->screen_text();
     EXPECT_NE(words().find("The dialog needs at least "), std::string::npos);
     EXPECT_FALSE(tmux_->shows("Drives")) << tmux_->screen_text();
+    // What the terminal cannot show takes no key and no click: not Tab,
+    // Space or Escape for the hidden dialog, not Enter for its Ok.
+    tmux_->keys("Tab Space Escape Enter Space");
+    for (int y = 0; y < h; ++y) tmux_->click(w / 2, y);
   }
+  // A size read after the keys, so they were read while too small.
+  tmux_->tmux("resize-window -t 0 -x 41 -y 12");
+  ASSERT_TRUE(wait_for([&] {
+    return words().find("the terminal is 41 x 12.") != std::string::npos;
+  })) << tmux_->screen_text();
   tmux_->tmux("resize-window -t 0 -x 100 -y 30");
   ASSERT_TRUE(wait_for([&] {
     return tmux_->shows("[Reset Drives]") && tmux_->shows("[▼]");
   })) << tmux_->screen_text();
   EXPECT_FALSE(tmux_->shows("needs at least"));
   EXPECT_FALSE(tmux_->shows("terminal is"));
+  EXPECT_EQ(box_state("C"), "[X] ");
+  EXPECT_FALSE(ended());
+  EXPECT_FALSE(whole_program::file_exists(dir_ / "d/NEBRO.DAT"));
+  std::string log = whole_program::read_file(dir_ / "log");
+  EXPECT_EQ(log.find("NBROBUILD"), std::string::npos) << log;
   tmux_->keys("Escape");
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 0);
@@ -976,6 +1079,86 @@ TEST_F(TtyTmuxTest, NoColorDrawsWithoutColoursAndAsciiGreysAsDash) {
   EXPECT_TRUE(tmux_->shows("[X] C") || tmux_->shows("[ ] C"));
   tmux_->keys("Escape");
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+}
+
+// The drive dialog's caption is drawn active only while it is the active
+// window: not while its progress dialog or a notice is up.
+TEST_F(TtyTmuxTest, TheCaptionGoesInactiveWhileAnotherDialogIsActive) {
+  start("W16_READ_AHEAD=0");
+  // The caption's pen on one captured screen, and whether `also` shows
+  // on that same screen.
+  auto caption_pen = [&](const std::string& also, bool* seen) {
+    std::string sgr = tmux_->screen_sgr();
+    std::vector<std::vector<Pen>> pens = pens_of(sgr);
+    std::string text;
+    for (std::size_t i = 0; i < sgr.size(); ++i) {
+      if (sgr[i] == '\033') {
+        i = sgr.find_first_not_of("[0123456789;", i + 1);
+        if (i == std::string::npos) break;
+        continue;
+      }
+      text += sgr[i];
+    }
+    *seen = text.find(also) != std::string::npos;
+    std::size_t at = text.find("RiVizer for Windows");
+    if (at == std::string::npos) return Pen{};
+    std::size_t line = text.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    int row =
+        static_cast<int>(std::count(text.begin(), text.begin() + line, '\n'));
+    int column = column_of(text.substr(line), at - line);
+    return pens[row][column + 2];
+  };
+  bool seen = false;
+  const Pen active = caption_pen("Drives", &seen);
+  EXPECT_TRUE(active.bold);
+  tmux_->keys("Enter");
+  // On the first screen that shows the progress dialog, and on every one
+  // until the finish notice has come and gone.
+  Pen during;
+  ASSERT_TRUE(wait_for([&] {
+    during = caption_pen("Total Files", &seen);
+    return seen;
+  })) << tmux_->screen_text();
+  EXPECT_FALSE(during == active) << tmux_->screen_sgr();
+  EXPECT_FALSE(during.bold);
+  ASSERT_TRUE(wait_for([&] {
+    Pen now = caption_pen(before_value(FINISHED_FORMAT), &seen);
+    if (seen) {
+      EXPECT_TRUE(now == during) << tmux_->screen_sgr();
+    }
+    return seen || ended();
+  }));
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+}
+
+// Without UTF-8 (LC_ALL=C) a minimised dialog still shows its icon above
+// its title, in colour as without.
+TEST_F(TtyTmuxTest, MinimisedDialogShowsItsIconWithoutUtf8) {
+  for (const char* env : {"LANG=C LC_ALL=C", "NO_COLOR=1 LANG=C LC_ALL=C"}) {
+    SCOPED_TRACE(env);
+    ::unlink((dir_ / "status").c_str());
+    tmux_ = std::make_unique<Tmux>(dir_.path(),
+                                   std::string("tmux-") + env[0] + env[1]);
+    start(env);
+    tmux_->keys("F9");
+    int x, y;
+    ASSERT_TRUE(wait_for([&] {
+      return tmux_->find("RiVizer for Windows", &x, &y) && y == 29;
+    })) << tmux_->screen_text();
+    // The four rows above the title: the picture's shape, in glyphs that
+    // show with colours and without.
+    std::vector<std::string> rows = tmux_->screen();
+    int drawn = 0;
+    for (int r = std::max(0, y - 4); r < y; ++r)
+      drawn +=
+          static_cast<int>(std::count(rows[r].begin(), rows[r].end(), '#'));
+    EXPECT_GE(drawn, 16) << tmux_->screen_text();
+    tmux_->keys("F9");
+    ASSERT_TRUE(wait_for([&] { return tmux_->shows("Drives"); }));
+    tmux_->keys("Escape");
+    ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  }
 }
 
 }  // namespace

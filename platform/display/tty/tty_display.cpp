@@ -1,8 +1,6 @@
-// tty_display.cpp: the terminal behind the composed screen: ncursesw output,
-// raw input decoded here, and the terminal given back on every end.
-//
-// ncurses is included in this file only; its macros that clash with the
-// platform's names are undone right after.
+// tty_display.cpp: the terminal behind the composed screen: each change
+// sent as one frame in one write, raw input decoded here, and the terminal
+// given back on every end.
 #include "platform/display/tty/tty_display.h"
 
 #include <fcntl.h>
@@ -11,6 +9,7 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/timerfd.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,25 +19,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <optional>
 #include <utility>
 
-#define NCURSES_WIDECHAR 1
-#include <ncursesw/curses.h>
-#undef timeout
-#undef border
-#undef erase
-#undef clear
-#undef refresh
-#undef move
-#undef scroll
-#undef instr
-
 #include "platform/display/common/input_events.h"
+#include "platform/display/tty/tty_frame.h"
 #include "platform/display/tty/tty_input.h"
 #include "platform/display/tty/tty_restore.h"
 #include "platform/display/tty/tty_screen.h"
-#include "platform/host/printable.h"
+#include "platform/display/tty/tty_terminfo.h"
 
 namespace w16 {
 
@@ -46,13 +35,11 @@ namespace {
 
 constexpr long kEscapeDelayNs = 25'000'000;
 
-const char kMouseOn[] = "\033[?1000h\033[?1006h";
-// Synchronised output: a terminal that knows the mode shows what comes
-// between the two at once, as one frame; the others ignore a private mode
-// they do not know.
-const char kBeginFrame[] = "\033[?2026h";
-const char kEndFrame[] = "\033[?2026l";
-const char kMouseOff[] = "\033[?1006l\033[?1000l";
+// The left button's press, its moves while held (so that a button shows
+// pressed only while the pointer is on it) and its release, as SGR
+// reports.
+const char kMouseOn[] = "\033[?1002h\033[?1006h";
+const char kMouseOff[] = "\033[?1006l\033[?1002l";
 
 class TtyDisplay;
 TtyDisplay* g_display = nullptr;  // the open display (one at a time)
@@ -70,56 +57,77 @@ void on_resize(int) {
   }
 }
 
+bool write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 class TtyDisplay : public TtyScreen {
  public:
   TtyDisplay(TtyTheme theme, int width, int height)
       : TtyScreen(width, height, theme) {}
   ~TtyDisplay() override { restore(); }
 
-  bool open(const DisplayEnvironment& env, std::string* error);
+  bool open(const DisplayEnvironment& env, bool unicode, std::string* error);
 
   int input_fd() override { return epoll_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
 
  private:
-  // The steps of open(): the terminal's descriptors; ncurses on them, for a
-  // terminal that can place the cursor; its modes and colours; the reset
-  // that every end writes; the wake-ups that input_fd gathers.
+  // The steps of open(): the terminal's descriptors; its description, for a
+  // terminal that can place the cursor; its modes; the reset that every
+  // end writes; the wake-ups that input_fd gathers.
   bool open_terminal(std::string* error);
-  bool start_curses(const std::string& term, std::string* error);
-  void set_modes(bool no_color);
+  void set_modes();
   void arm_restore(const std::string& temp_dir);
   void open_wakeups();
 
   void push() override;
-  short pair_for(std::uint8_t fg, std::uint8_t bg);
   bool take_resize(InputEvent* event);
+  // What a decoded event gives USER, if anything.
+  bool hand_over(const TtyEvent& e, InputEvent* event);
 
   bool up_ = false;
-  FILE* tty_file_ = nullptr;
-  SCREEN* term_ = nullptr;
+  int tty_out_ = -1;
   int tty_in_ = -1;  // the terminal again, non-blocking, for input
   int epoll_fd_ = -1, wake_read_ = -1, timer_fd_ = -1;
   bool timer_armed_ = false;
+  termios saved_modes_{};
+  bool have_modes_ = false;
+  std::string leave_;  // what gives the terminal back
   InputDecoder decoder_;
-  std::map<std::pair<int, int>, short> pairs_;
-  short next_pair_ = 1;
-  int colours_ = 0;
+  std::optional<FrameWriter> frames_;
   struct sigaction old_winch_ = {};
 };
 
-bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
+bool TtyDisplay::open(const DisplayEnvironment& env, bool unicode,
+                      std::string* error) {
   if (!open_terminal(error)) return false;
-  tty_restore::save_modes(fileno(tty_file_));
-  if (!start_curses(env.term, error)) {
-    fclose(tty_file_);
+  TerminalDescription description;
+  if (!load_terminal(tty_out_, env.term, !env.no_color, &description, error)) {
+    ::close(tty_out_);
     ::close(tty_in_);
-    tty_file_ = nullptr;
-    tty_in_ = -1;
+    tty_out_ = tty_in_ = -1;
     return false;
   }
-  set_modes(env.no_color);
+  tty_restore::save_modes(tty_out_);
+  have_modes_ = tcgetattr(tty_out_, &saved_modes_) == 0;
+  set_modes();
+  // NO_COLOR (set and not empty) asks for no colours at all: focus and the
+  // default button are then shown by reverse video.
+  set_theme(make_theme(description.strings.colours, unicode));
+  // Nothing is written until the first frame, which opens the screen.
+  description.strings.enter = description.enter_screen + kMouseOn;
+  description.strings.ascii = !unicode;
+  leave_ = std::string(kMouseOff) + description.leave_screen;
+  frames_.emplace(std::move(description.strings));
   // From here on every end of the program gives the terminal back.
   arm_restore(env.temp_dir);
   open_wakeups();
@@ -132,90 +140,46 @@ bool TtyDisplay::open(const DisplayEnvironment& env, std::string* error) {
 
   up_ = true;
   g_display = this;
-  ::refresh();
-  std::fputs(kMouseOn, tty_file_);
-  std::fflush(tty_file_);
   // The size may have changed between the probe and now.
-  int rows = LINES, cols = COLS;
-  if (rows != height() || cols != width()) resize(cols, rows);
+  winsize size{};
+  if (ioctl(tty_out_, TIOCGWINSZ, &size) == 0 && size.ws_row && size.ws_col &&
+      (size.ws_row != height() || size.ws_col != width()))
+    resize(size.ws_col, size.ws_row);
   return true;
 }
 
 bool TtyDisplay::open_terminal(std::string* error) {
-  int out = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (out < 0) {
+  tty_out_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_out_ < 0) {
     *error = std::string("cannot open the terminal /dev/tty: ") +
              std::strerror(errno);
     return false;
   }
   tty_in_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  tty_file_ = fdopen(out, "w");
-  if (tty_in_ < 0 || !tty_file_) {
+  if (tty_in_ < 0) {
     *error = "cannot open the terminal /dev/tty";
-    if (tty_file_)
-      fclose(tty_file_);
-    else
-      ::close(out);
-    if (tty_in_ >= 0) ::close(tty_in_);
-    tty_file_ = nullptr;
-    tty_in_ = -1;
+    ::close(tty_out_);
+    tty_out_ = -1;
     return false;
   }
   return true;
 }
 
-bool TtyDisplay::start_curses(const std::string& term, std::string* error) {
-  // Dialogs need a cursor that can be placed: a terminal type that is
-  // unknown, or that cannot (dumb), is refused before anything is drawn.
-  // ncurses reads TERM itself; `term` names it in the messages.
-  std::string type = "'" + printable(term) + "'";
-  const char* headless = "; use --display headless for a run without a screen";
-  term_ = newterm(nullptr, tty_file_, tty_file_);
-  if (!term_) {
-    *error = "cannot drive the terminal of type " + type + headless;
-    return false;
-  }
-  set_term(term_);
-  char* cup = tigetstr(const_cast<char*>("cup"));
-  if (!cup || cup == reinterpret_cast<char*>(-1)) {
-    *error =
-        "the terminal of type " + type + " cannot place the cursor" + headless;
-    endwin();
-    delscreen(term_);
-    term_ = nullptr;
-    return false;
-  }
-  return true;
-}
-
-void TtyDisplay::set_modes(bool no_color) {
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);  // input is decoded here, from the raw bytes
-  typeahead(-1);
-  curs_set(0);
-  // NO_COLOR (set and not empty) asks for no colours at all: focus and the
-  // default button are then shown by reverse video and bold.
-  if (has_colors() && !no_color) {
-    start_color();
-    colours_ = COLORS;
-  }
-  set_theme(make_theme(colours_, theme().unicode));
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED, nullptr);
+void TtyDisplay::set_modes() {
+  if (!have_modes_) return;
+  // Keys as they are typed, unechoed, Enter as CR; Ctrl-C still interrupts.
+  termios modes = saved_modes_;
+  modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  modes.c_iflag &= ~(ICRNL | INLCR | IXON);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(tty_out_, TCSADRAIN, &modes);
 }
 
 void TtyDisplay::arm_restore(const std::string& temp_dir) {
-  // The reset that a signal handler writes, made while ncurses can say how.
-  // It opens with CAN, which ends an escape sequence that the signal may
-  // have cut in half.
-  std::string reset = std::string("\x18") + kMouseOff;
-  for (const char* cap : {"sgr0", "cnorm", "rmcup"}) {
-    char* s = tigetstr(const_cast<char*>(cap));
-    if (s && s != reinterpret_cast<char*>(-1)) reset += s;
-  }
-  tty_restore::arm(reset, temp_dir);
+  // The reset that a signal handler writes. It opens with CAN, which ends
+  // an escape sequence that the signal may have cut in half.
+  tty_restore::arm(std::string("\x18") + leave_, temp_dir);
 }
 
 void TtyDisplay::open_wakeups() {
@@ -235,63 +199,60 @@ void TtyDisplay::open_wakeups() {
   }
 }
 
-short TtyDisplay::pair_for(std::uint8_t fg, std::uint8_t bg) {
-  if (colours_ < 8) return 0;
-  int f = fg, b = bg;
-  if (colours_ < 16) f &= 7, b &= 7;
-  auto key = std::make_pair(f, b);
-  auto it = pairs_.find(key);
-  if (it != pairs_.end()) return it->second;
-  if (next_pair_ >= COLOR_PAIRS) return 0;
-  short pair = next_pair_++;
-  init_pair(pair, static_cast<short>(f), static_cast<short>(b));
-  pairs_[key] = pair;
-  return pair;
-}
-
+// One frame, one write.
 void TtyDisplay::push() {
-  if (!up_) return;
-  const Canvas& canvas = screen();
-  const TtyTheme& t = theme();
-  // Each mark is flushed on its own, so that it stands round exactly the
-  // bytes that doupdate writes.
-  std::fputs(kBeginFrame, tty_file_);
-  std::fflush(tty_file_);
-  int rows = std::min(canvas.height(), LINES);
-  int cols = std::min(canvas.width(), COLS);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < cols; ++x) {
-      const Cell& cell = canvas.at(x, y);
-      attr_t attr = A_NORMAL;
-      if (cell.style.reverse) attr |= A_REVERSE;
-      if (cell.style.dim) attr |= A_DIM;
-      if (cell.style.bold) attr |= A_BOLD;
-      if (colours_ >= 8 && colours_ < 16 && cell.style.fg >= 8) attr |= A_BOLD;
-      short pair = t.colour ? pair_for(cell.style.fg, cell.style.bg) : 0;
-      wchar_t glyph[2] = {static_cast<wchar_t>(cell.glyph), 0};
-      if (!t.unicode && cell.glyph >= 0x80) glyph[0] = L'?';
-      cchar_t cc;
-      setcchar(&cc, glyph, attr, pair, nullptr);
-      mvwadd_wch(stdscr, y, x, &cc);
-    }
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
-  std::fputs(kEndFrame, tty_file_);
-  std::fflush(tty_file_);
+  if (!up_ || !frames_) return;
+  std::string bytes = frames_->frame(screen());
+  if (!bytes.empty()) write_all(tty_out_, bytes);
 }
 
 bool TtyDisplay::take_resize(InputEvent* event) {
   if (!g_resized.exchange(false)) return false;
   winsize size{};
-  if (ioctl(fileno(tty_file_), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
+  if (ioctl(tty_out_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 ||
       size.ws_col == 0)
     return false;
-  resize_term(size.ws_row, size.ws_col);
   resize(size.ws_col, size.ws_row);
-  clearok(curscr, TRUE);
+  if (frames_) frames_->invalidate();
   event->kind = InputEvent::Kind::Resize;
   return true;
+}
+
+bool TtyDisplay::hand_over(const TtyEvent& e, InputEvent* event) {
+  if (e.kind == TtyEvent::Kind::Redraw) {
+    if (frames_) frames_->invalidate();
+    touch();
+    push_now();
+    return false;
+  }
+  // A dialog too large for the terminal is not drawn: nothing may act on
+  // what the terminal cannot show (a resize and Ctrl-C still do).
+  if (size_needed().x > 0) {
+    cancel_press();
+    return false;
+  }
+  POINT click;
+  switch (e.kind) {
+    case TtyEvent::Kind::Key:
+      *event = key_event(e.vk, e.shift);
+      return true;
+    case TtyEvent::Kind::Press:
+      mouse_down(e.at);
+      return false;
+    case TtyEvent::Kind::Move:
+      mouse_move(e.at);
+      return false;
+    case TtyEvent::Kind::Release:
+      if (!mouse_up(e.at, &click)) return false;
+      *event = click_event(click);
+      return true;
+    case TtyEvent::Kind::Minimize:
+      *event = input_event(InputEvent::Kind::Minimize);
+      return true;
+    case TtyEvent::Kind::Redraw:
+      break;
+  }
+  return false;
 }
 
 bool TtyDisplay::read_input(InputEvent* event) {
@@ -318,27 +279,10 @@ bool TtyDisplay::read_input(InputEvent* event) {
     fed = true;
   }
   TtyEvent e;
-  while (decoder_.next(&e)) {
-    switch (e.kind) {
-      case TtyEvent::Kind::Key:
-        *event = key_event(e.vk, e.shift);
-        return true;
-      case TtyEvent::Kind::Click:
-        // A dialog too large for the terminal is not drawn: a click on the
-        // words in its place must not press what lies hidden there.
-        if (size_needed().x > 0) break;
-        *event = click_event(e.at);
-        return true;
-      case TtyEvent::Kind::Minimize:
-        *event = input_event(InputEvent::Kind::Minimize);
-        return true;
-      case TtyEvent::Kind::Redraw:
-        clearok(curscr, TRUE);
-        touch();
-        push_now();
-        break;
-    }
-  }
+  while (decoder_.next(&e))
+    if (hand_over(e, event)) return true;
+  // A press, a move or a redraw may have changed the screen.
+  if (dirty()) push_now();
   // A sequence begun and not ended gets the delay from its newest byte; the
   // timer is stopped once none waits, so it never cuts short one that
   // begins later.
@@ -358,18 +302,16 @@ void TtyDisplay::restore() {
   bool already = !tty_restore::disarm();
   sigaction(SIGWINCH, &old_winch_, nullptr);
   if (!already) {
-    std::fputs(kMouseOff, tty_file_);
-    std::fflush(tty_file_);
-    endwin();
+    write_all(tty_out_, leave_);
+    if (have_modes_) tcsetattr(tty_out_, TCSADRAIN, &saved_modes_);
   }
   std::fflush(stdout);
   std::fflush(stderr);
   if (!already) tty_restore::give_back_output();
-  delscreen(term_);
-  term_ = nullptr;
-  fclose(tty_file_);
-  tty_file_ = nullptr;
-  for (int* fd : {&tty_in_, &epoll_fd_, &wake_read_, &timer_fd_, &g_wake_write})
+  frames_.reset();
+  unload_terminal();
+  for (int* fd : {&tty_out_, &tty_in_, &epoll_fd_, &wake_read_, &timer_fd_,
+                  &g_wake_write})
     if (*fd >= 0) ::close(*fd), *fd = -1;
   if (g_display == this) g_display = nullptr;
 }
@@ -386,9 +328,8 @@ std::unique_ptr<Display> make_tty_display(const DisplayEnvironment& env,
   }
   std::setlocale(LC_CTYPE, "");
   bool unicode = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // The size is known once ncurses is up; the theme needs only the colours,
-  // which are known then too, so the screen starts at a guess and is
-  // corrected in open().
+  // The theme needs the colours, known once the terminal's description is
+  // read, so the screen starts at a guess and is corrected in open().
   winsize size{};
   int probe = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (probe >= 0) {
@@ -399,7 +340,7 @@ std::unique_ptr<Display> make_tty_display(const DisplayEnvironment& env,
       rows = size.ws_row ? size.ws_row : 24;
   auto display =
       std::make_unique<TtyDisplay>(make_theme(16, unicode), cols, rows);
-  if (!display->open(env, error)) return nullptr;
+  if (!display->open(env, unicode, error)) return nullptr;
   return display;
 }
 

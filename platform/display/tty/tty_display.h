@@ -1,8 +1,8 @@
-// tty_display.h: the terminal display: ncursesw on the controlling terminal.
+// tty_display.h: the terminal display, drawn in frames on the controlling terminal.
 //
 // While it is up the display owns the terminal through descriptors of its
 // own opened from /dev/tty, and descriptor 1 (and 2, when it is the
-// terminal) points at a temporary file, so that nothing the program prints
+// terminal) points at a file in memory, so that nothing the program prints
 // lands in the middle of the dialogs. restore() gives the terminal back
 // (mouse reports off, the screen and modes as they were) and then copies what
 // was printed meanwhile to the real standard output and error. It runs on

@@ -1,6 +1,7 @@
 // tty_input.cpp: the terminal's byte stream decoded into events.
 #include "platform/display/tty/tty_input.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace w16 {
@@ -17,14 +18,14 @@ TtyEvent key(WPARAM vk, bool shift = false) {
   return e;
 }
 
-// A mouse report before pairing: kind Click with `shift` standing for
-// "released" (only inside this file).
-TtyEvent mouse(int button, int x, int y, bool release) {
+// A mouse report as it came: `vk` holds the report's button code (low
+// bits the button, 32 a move) until next() keeps or drops it.
+TtyEvent mouse(int code, int x, int y, bool release) {
   TtyEvent e;
-  e.kind = TtyEvent::Kind::Click;
-  e.vk = static_cast<WPARAM>(button);
-  e.shift = release;
-  e.at = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+  e.kind = release ? TtyEvent::Kind::Release : TtyEvent::Kind::Press;
+  e.vk = static_cast<WPARAM>(code);
+  e.at = {static_cast<std::int16_t>(std::max(0, x)),
+          static_cast<std::int16_t>(std::max(0, y))};
   return e;
 }
 
@@ -98,10 +99,17 @@ InputDecoder::Parse InputDecoder::parse_escape(TtyEvent* e,
     e->kind = TtyEvent::Kind::Minimize;
     return Parse::Event;
   }
-  if (second != '[' && second != 'O') {
-    // ESC and then a byte that begins no sequence: Escape, the byte after.
+  if (second == '\x1b') {
+    // ESC ESC: the first is a key of its own; the second may begin a
+    // sequence.
     *e = key(VK_ESCAPE);
     return Parse::Event;
+  }
+  if (second != '[' && second != 'O') {
+    // Alt and a key that no control answers (the terminal sends ESC and
+    // the key): nothing, as the window display does.
+    *used = 2;
+    return Parse::Dropped;
   }
   if (b.size() < 3) {
     if (flushing_) {
@@ -126,11 +134,12 @@ InputDecoder::Parse InputDecoder::parse_csi(TtyEvent* e,
   if (b[2] == 'M') {  // X10 mouse: three bytes, each offset by 32
     if (b.size() < 6) return flushing_ ? Parse::Dropped : Parse::Incomplete;
     *used = 6;
-    int button = static_cast<unsigned char>(b[3]) - 32;
+    int code = static_cast<unsigned char>(b[3]) - 32;
     int x = static_cast<unsigned char>(b[4]) - 33;
     int y = static_cast<unsigned char>(b[5]) - 33;
-    if (button & (32 | 64)) return Parse::Dropped;  // motion, wheel
-    *e = mouse((button & 3) == 3 ? 0 : button & 3, x, y, (button & 3) == 3);
+    // X10 names no button on a release (3): it is the held one's.
+    bool release = (code & 3) == 3;
+    *e = mouse(release ? code & ~3 : code, x, y, release);
     return Parse::Event;
   }
   std::size_t end = 2;
@@ -151,9 +160,8 @@ InputDecoder::Parse InputDecoder::parse_csi(TtyEvent* e,
     int button = 0, x = 0, y = 0;
     if (std::sscanf(params.c_str() + 1, "%d;%d;%d", &button, &x, &y) != 3)
       return Parse::Dropped;
-    if (button & (32 | 64)) return Parse::Dropped;  // motion, wheel
     if (final_byte != 'M' && final_byte != 'm') return Parse::Dropped;
-    *e = mouse(button & 3, x - 1, y - 1, final_byte == 'm');
+    *e = mouse(button, x - 1, y - 1, final_byte == 'm');
     return Parse::Event;
   }
   if (WPARAM vk = cursor_key(final_byte)) {
@@ -183,19 +191,21 @@ bool InputDecoder::next(TtyEvent* event) {
     if (p == Parse::Incomplete) return false;
     buffer_.erase(0, used);
     if (p == Parse::Dropped) continue;
-    if (e.kind == TtyEvent::Kind::Click) {
-      bool release = e.shift;
-      if (e.vk != 0) continue;  // not the left button
-      if (!release) {
-        pressed_ = true;
-        press_at_ = e.at;
-        continue;
-      }
-      if (!pressed_) continue;
-      pressed_ = false;
-      e.at = press_at_;
-      e.shift = false;
+    if (e.kind == TtyEvent::Kind::Press || e.kind == TtyEvent::Kind::Release) {
+      int code = static_cast<int>(e.vk);
       e.vk = 0;
+      // The left button alone: the others, the wheel (64) and moves with
+      // no button held are dropped.
+      if ((code & 3) != 0 || (code & 64)) continue;
+      if (e.kind == TtyEvent::Kind::Release) {
+        if (!held_) continue;
+        held_ = false;
+      } else if (code & 32) {
+        if (!held_) continue;
+        e.kind = TtyEvent::Kind::Move;
+      } else {
+        held_ = true;
+      }
     }
     *event = e;
     if (buffer_.empty()) flushing_ = false;

@@ -2,10 +2,13 @@
 //
 // Keys: Tab, Shift-Tab (ESC [ Z), Enter (CR or LF), Space, Escape, the
 // arrows (ESC [ A.. and ESC O A..), F9 (ESC [ 2 0 ~) and Alt-M (ESC m) to
-// minimise, Ctrl-L to redraw. Mouse: the xterm SGR reports
+// minimise, Ctrl-L to redraw. Alt and any other key (ESC and the key) is
+// nothing: only a lone ESC is Escape. Mouse: the xterm SGR reports
 // (ESC [ < b ; x ; y M, release ... m) and the older X10 reports
-// (ESC [ M b x y); a left press and its release make one click at the
-// press's cell. Anything else is dropped.
+// (ESC [ M b x y) of the left button: its press, its moves while held and
+// its release, each at its cell; what they make of a click is the
+// screen's to say, which knows what lies under them. Anything else is
+// dropped.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +19,17 @@
 namespace w16 {
 
 struct TtyEvent {
-  enum class Kind { Key, Click, Minimize, Redraw } kind = Kind::Key;
+  enum class Kind {
+    Key,
+    Press,    // the left button went down
+    Move,     // the pointer moved with the left button held
+    Release,  // the left button came up
+    Minimize,
+    Redraw
+  } kind = Kind::Key;
   WPARAM vk = 0;       // Key
   bool shift = false;  // Key: Shift-Tab
-  POINT at{0, 0};      // Click: screen cell, 0-based
+  POINT at{0, 0};      // Press, Move, Release: screen cell, 0-based
 };
 
 class InputDecoder {
@@ -41,8 +51,7 @@ class InputDecoder {
   Parse parse_csi(TtyEvent* event, std::size_t* used) const;
   std::string buffer_;
   bool flushing_ = false;
-  bool pressed_ = false;
-  POINT press_at_{0, 0};
+  bool held_ = false;  // the left button is down
 };
 
 }  // namespace w16

@@ -13,8 +13,12 @@ std::string describe(const TtyEvent& e) {
   switch (e.kind) {
     case TtyEvent::Kind::Key:
       return "key " + std::to_string(e.vk) + (e.shift ? "+shift" : "");
-    case TtyEvent::Kind::Click:
-      return "click " + std::to_string(e.at.x) + "," + std::to_string(e.at.y);
+    case TtyEvent::Kind::Press:
+      return "press " + std::to_string(e.at.x) + "," + std::to_string(e.at.y);
+    case TtyEvent::Kind::Move:
+      return "move " + std::to_string(e.at.x) + "," + std::to_string(e.at.y);
+    case TtyEvent::Kind::Release:
+      return "release " + std::to_string(e.at.x) + "," + std::to_string(e.at.y);
     case TtyEvent::Kind::Minimize:
       return "minimize";
     case TtyEvent::Kind::Redraw:
@@ -56,23 +60,23 @@ TEST(TtyInputTest, SequencesBecomeEvents) {
       {"arrow with a modifier", "\x1b[1;5A", {k(VK_UP)}},
       {"minimise keys", "\x1b[20~\x1bm", {"minimize", "minimize"}},
       {"redraw", "\x0c", {"redraw"}},
-      {"SGR press and release: one click, 0-based",
-       "\x1b[<0;10;5M\x1b[<0;10;5m",
-       {"click 9,4"}},
-      {"the click is where the press was",
-       "\x1b[<0;3;4M\x1b[<0;30;14m",
-       {"click 2,3"}},
-      {"X10 press and release", "\x1b[M *#\x1b[M#*#", {"click 9,2"}},
-      {"right button, wheel and motion are dropped",
-       "\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<64;1;1M\x1b[<32;1;1M",
+      {"SGR press, move while held and release, each at its cell, 0-based",
+       "\x1b[<0;10;5M\x1b[<32;11;5M\x1b[<0;30;14m",
+       {"press 9,4", "move 10,4", "release 29,13"}},
+      {"X10 press and release",
+       "\x1b[M *#\x1b[M#*#",
+       {"press 9,2", "release 9,2"}},
+      {"right button, wheel and moves with no button held are dropped",
+       "\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<64;1;1M\x1b[<35;1;1M\x1b[<32;1;1M",
        {}},
       {"a release without a press is dropped", "\x1b[<0;1;1m", {}},
+      {"Alt and a letter, or any other key, is nothing",
+       "\x1b"
+       "c\x1bo\x1bs\x1br\x1bx\x1b\t\x1b\r",
+       {}},
       {"unknown sequences and bytes are dropped, keys around them kept",
        "a\x1b[15~\t\x1b[99X ",
        {k(VK_TAB), k(VK_SPACE)}},
-      {"ESC then a byte that starts no sequence",
-       "\x1b\t",
-       {k(VK_ESCAPE), k(VK_TAB)}},
       {"double ESC", "\x1b\x1b[A", {k(VK_ESCAPE), k(VK_UP)}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.events) << c.what;
@@ -86,7 +90,8 @@ TEST(TtyInputTest, SequencesSplitAcrossReadsWaitForTheirRest) {
     decoder.feed(&c, 1);
     for (const std::string& e : decode(decoder)) events.push_back(e);
   }
-  EXPECT_EQ(events, (std::vector<std::string>{"click 11,6", k(VK_TAB, true)}));
+  EXPECT_EQ(events, (std::vector<std::string>{"press 11,6", "release 11,6",
+                                              k(VK_TAB, true)}));
 }
 
 TEST(TtyInputTest, LoneEscapeIsAKeyOnlyAfterTheDelay) {

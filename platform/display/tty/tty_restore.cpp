@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -72,9 +73,16 @@ void on_signal(int sig) {
   raise(sig);
 }
 
+// A file in memory, so that what is printed while the dialogs are up (the
+// fatal write message among it) is kept whatever the temporary directory
+// is: missing, full or unwritable. Only where the kernel has no memory
+// files is one made (and unlinked at once) in `dir`.
 int open_capture(const std::string& dir, const char* kind) {
-  std::string path = dir + "/vururedu-" + kind + "-XXXXXX";
-  int fd = mkostemp(path.data(), O_CLOEXEC);
+  std::string name = std::string("vururedu-") + kind;
+  int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
+  if (fd >= 0) return fd;
+  std::string path = dir + "/" + name + "-XXXXXX";
+  fd = mkostemp(path.data(), O_CLOEXEC);
   if (fd >= 0) unlink(path.c_str());
   return fd;
 }

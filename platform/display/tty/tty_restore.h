@@ -2,7 +2,7 @@
 // terminal display's normal end, exit() and the signals that end a process
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and those of a crash). Also what the
 // program printed while the dialogs were up: descriptor 1 (and 2, when it is
-// the terminal) points at a temporary file meanwhile, printed afterwards.
+// the terminal) points at a file in memory meanwhile, printed afterwards.
 //
 // Process-wide: one terminal at a time. The signal path uses only calls that
 // are safe in a signal handler.
@@ -20,11 +20,11 @@ void save_modes(int tty_fd);
 // Takes charge of the terminal whose modes were saved: keeps `reset`, the
 // bytes that undo the display (mouse reports off, attributes, cursor, the
 // normal screen); points
-// descriptors 1 and 2 at temporary files; installs the signal handlers. A
+// descriptors 1 and 2 at files in memory; installs the signal handlers. A
 // signal that is ignored now (nohup) stays ignored. A handler writes `reset`,
 // puts the modes back, prints the caught output, then raises the signal
-// again with its default action. The temporary files are made in
-// `temp_dir`.
+// again with its default action. The files are in memory; only where the
+// kernel has none are they made in `temp_dir`.
 void arm(const std::string& reset, const std::string& temp_dir);
 
 // The normal end's first step: the signal handlers go back to what they

@@ -130,6 +130,7 @@ void TtyScreen::clear(Shown& shown) {
                   U' ', face);
   std::fill(tty.owned.begin(), tty.owned.end(), false);
   tty.buttons.clear();
+  tty.controls.clear();
 }
 
 namespace {
@@ -190,13 +191,15 @@ void TtyScreen::draw(Shown& shown, const PaintOp& op) {
     case PaintOp::Kind::Window:
       canvas.reset_clip();
       draw_window(canvas, shown.layout, op.window, theme_);
+      tty.frame_paint = op.window;
       break;
     case PaintOp::Kind::Control: {
       canvas.set_clip(at.client);
       RECT drawn = draw_control(canvas, at.origin, op.control, theme_);
       canvas.reset_clip();
       if (op.control.kind == ControlKind::PushButton)
-        tty.buttons.push_back(drawn);
+        tty.buttons.push_back({drawn, op.control.enabled});
+      tty.controls.insert(op.control.control);
       own_text_rows(canvas, drawn, at.client, tty.owned);
       break;
     }
@@ -233,8 +236,8 @@ void TtyScreen::draw_frame_edges(TtyShown& shown, const PaintOp& op,
   const int ox = client.left, oy = client.top;
   const RECT r = {s16(ox + op.rect.left), s16(oy + op.rect.top),
                   s16(ox + op.rect.right), s16(oy + op.rect.bottom)};
-  for (const RECT& button : shown.buttons)
-    if (encloses(r, button)) return;
+  for (const TtyShown::Button& button : shown.buttons)
+    if (encloses(r, button.cells)) return;
   const int left = r.left, top = r.top, right = r.right - 1,
             bottom = r.bottom - 1;
   const EdgeGlyphs g = edge_glyphs(theme_);
@@ -344,6 +347,109 @@ void TtyScreen::compose_window(Shown& shown) {
       screen_.at(sx, sy) = canvas.at(x, y);
     }
   }
+  // The caption as the focus stands now, whenever the window was painted.
+  if (tty.painted && tty.frame_paint) {
+    WindowPaint paint = *tty.frame_paint;
+    paint.active = focus() == shown.handle || tty.controls.count(focus()) > 0;
+    if (paint.active != tty.frame_paint->active)
+      draw_caption(screen_, {w.left, w.top}, shown.layout, paint, theme_);
+  }
+  if (press_.held && press_.inside && press_.window == shown.handle)
+    draw_pressed(tty);
+}
+
+// A pressed button: its label one cell to the right, as a pushed-in
+// button's label moves, and in colour its face in the dark edge's colour.
+void TtyScreen::draw_pressed(const TtyShown& shown) {
+  const RECT& w = shown.layout.window;
+  for (const TtyShown::Button& button : shown.buttons) {
+    RECT cells = {
+        s16(w.left + button.cells.left), s16(w.top + button.cells.top),
+        s16(w.left + button.cells.right), s16(w.top + button.cells.top + 1)};
+    if (!button.enabled || !encloses(press_.target, cells) ||
+        !encloses(cells, press_.target))
+      continue;
+    int left = std::max<int>(0, cells.left),
+        right = std::min<int>(width_, cells.right);
+    int y = cells.top;
+    if (y < 0 || y >= height_ || right - left < 3) continue;
+    for (int x = right - 2; x > left + 1; --x)
+      screen_.at(x, y).glyph = screen_.at(x - 1, y).glyph;
+    screen_.at(left + 1, y).glyph = U' ';
+    for (int x = left; x < right; ++x) {
+      CellStyle& style = screen_.at(x, y).style;
+      if (theme_.colour) {
+        style.bg = theme_.dark;
+        style.fg = theme_.light;
+      } else {
+        style.bold = true;
+      }
+    }
+  }
+}
+
+void TtyScreen::mouse_down(POINT at) {
+  press_ = Press{};
+  auto contains = [](const RECT& r, POINT p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+  };
+  const std::vector<HWND>& windows = order();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    Shown* shown = find(*it);
+    if (!shown) continue;
+    if (shown->iconic) {
+      RECT slot = icon_rect(*it);
+      if (!contains(slot, at)) continue;
+      press_ = Press{true, true, *it, slot};
+      return;
+    }
+    const WindowLayout& l = shown->layout;
+    if (!contains(l.window, at)) continue;
+    if (contains(l.minimize_box, at)) {
+      press_ = Press{true, true, *it, l.minimize_box};
+      return;
+    }
+    for (const RECT& c : l.controls) {
+      RECT cells{s16(l.client.left + c.left), s16(l.client.top + c.top),
+                 s16(l.client.left + c.right),
+                 s16(l.client.top + std::max<int>(c.bottom, c.top + 1))};
+      if (contains(cells, at)) {
+        press_ = Press{true, true, *it, cells};
+        touch();
+        return;
+      }
+    }
+    return;  // the topmost window under the pointer takes the press
+  }
+}
+
+void TtyScreen::mouse_move(POINT at) {
+  if (!press_.held) return;
+  bool inside = at.x >= press_.target.left && at.x < press_.target.right &&
+                at.y >= press_.target.top && at.y < press_.target.bottom;
+  if (inside == press_.inside) return;
+  press_.inside = inside;
+  touch();
+}
+
+bool TtyScreen::mouse_up(POINT at, POINT* click) {
+  if (!press_.held) return false;
+  mouse_move(at);
+  bool inside = press_.inside;
+  cancel_press();
+  if (!inside) return false;
+  *click = at;
+  return true;
+}
+
+void TtyScreen::cancel_press() {
+  if (press_.held) touch();
+  press_ = Press{};
+}
+
+void TtyScreen::window_destroyed(HWND window) {
+  DrawingDisplay::window_destroyed(window);
+  if (press_.window == window) press_ = Press{};
 }
 
 // Over the desktop, where the window that does not fit would be: the size

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,8 +63,20 @@ class TtyScreen : public DrawingDisplay {
     if (idle) DrawingDisplay::present(true);
   }
 
+  // The left button, as the terminal reports it. A press on a control, a
+  // minimise box or an icon holds it (a push button shows pressed while the
+  // pointer stays on it); the release completes a click only on what the
+  // press held, and then says where (*click). Anything else, or a press
+  // that moved off before its release, clicks nothing. cancel_press drops
+  // a press held.
+  void mouse_down(POINT at);
+  void mouse_move(POINT at);
+  bool mouse_up(POINT at, POINT* click);
+  void cancel_press();
+
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
+  void window_destroyed(HWND window) override;
   void begin_paint(HWND window) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;
@@ -83,7 +97,15 @@ class TtyScreen : public DrawingDisplay {
     Canvas canvas, before;
     std::vector<bool> owned;
     bool painted = false;
-    std::vector<RECT> buttons;  // canvas cells of its push buttons
+    struct Button {
+      RECT cells;  // on the canvas
+      bool enabled;
+    };
+    std::vector<Button> buttons;  // its push buttons
+    // Its frame as last painted, and the controls painted on it: the
+    // caption is drawn active while the focus is on one of them.
+    std::optional<WindowPaint> frame_paint;
+    std::set<HWND> controls;
   };
   std::unique_ptr<Shown> make_shown() override;
   void placed(Shown& shown, const TopLevel& top) override;
@@ -97,6 +119,8 @@ class TtyScreen : public DrawingDisplay {
 
  private:
   CellStyle desktop_style() const;
+  // Draws the push button held down by the mouse, pressed, onto the screen.
+  void draw_pressed(const TtyShown& shown);
   void draw_frame_edges(TtyShown& shown, const PaintOp& op, const RECT& client);
   void draw_size_notice();
 
@@ -104,6 +128,11 @@ class TtyScreen : public DrawingDisplay {
   TtyTheme theme_;
   Canvas screen_;
   POINT needed_{};  // of the last composition
+  struct Press {
+    bool held = false, inside = false;
+    HWND window = 0;
+    RECT target{};  // screen cells
+  } press_;
 };
 
 }  // namespace w16

@@ -450,3 +450,96 @@ TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
 
 }  // namespace
 }  // namespace w16
+
+namespace w16 {
+namespace {
+
+// The row of the drive dialog's Ok button on the screen, and where it is.
+std::string ok_row(TtyScreen& screen, const WindowLayout& layout, POINT* at) {
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  for (int i = 0; i < drives.control_count; ++i)
+    if (drives.controls[i].id == IDOK) {
+      const RECT& r = layout.controls[i];
+      *at = {static_cast<std::int16_t>(layout.client.left + r.left + 2),
+             static_cast<std::int16_t>(layout.client.top + r.top)};
+    }
+  return rows(screen)[at->y];
+}
+
+TEST(TtyScreenTest, AClickIsAPressAndAReleaseOnTheSameControl) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  WindowLayout layout = screen.layout(drives, nullptr);
+  screen.windows_changed({{1, layout, false, nullptr}});
+  paint(screen, 1, drives, layout);
+  POINT ok;
+  const std::string up = ok_row(screen, layout, &ok);
+  ASSERT_NE(up.find("[     Ok     ]"), std::string::npos) << up;
+  const POINT desktop{0, 0};
+  POINT click{};
+
+  // Held on the button: drawn pressed, its label pushed along; off it, as
+  // it was; back on it, pressed again; released there, a click.
+  screen.mouse_down(ok);
+  EXPECT_NE(rows(screen)[ok.y].find("[      Ok    ]"), std::string::npos)
+      << rows(screen)[ok.y];
+  screen.mouse_move(desktop);
+  EXPECT_EQ(rows(screen)[ok.y], up);
+  screen.mouse_move(ok);
+  EXPECT_NE(rows(screen)[ok.y], up);
+  ASSERT_TRUE(screen.mouse_up(ok, &click));
+  EXPECT_EQ(click.x, ok.x);
+  EXPECT_EQ(rows(screen)[ok.y], up);
+
+  // Released off what was pressed, or pressed on nothing: no click.
+  struct Case {
+    const char* what;
+    POINT press, release;
+  } cases[] = {
+      {"pressed on Ok, released on the desktop", ok, desktop},
+      {"pressed on the desktop, released on Ok", desktop, ok},
+      {"pressed on Ok, released on the box beside it",
+       ok,
+       {static_cast<std::int16_t>(layout.client.left + layout.controls[1].left),
+        static_cast<std::int16_t>(layout.client.top + layout.controls[1].top)}},
+  };
+  for (const Case& c : cases) {
+    screen.mouse_down(c.press);
+    EXPECT_FALSE(screen.mouse_up(c.release, &click)) << c.what;
+    EXPECT_EQ(rows(screen)[ok.y], up) << c.what;
+  }
+  // A press that is dropped (the terminal grew too small) clicks nothing.
+  screen.mouse_down(ok);
+  screen.cancel_press();
+  EXPECT_FALSE(screen.mouse_up(ok, &click));
+}
+
+TEST(TtyScreenTest, CaptionFollowsTheActivationWithoutARepaint) {
+  TtyScreen screen(100, 30, make_theme(16, true));
+  const DialogTemplate& drives = program_template("DIALOGDRIVES");
+  const DialogTemplate& build = program_template("NBROBUILD");
+  WindowLayout owner = screen.layout(drives, nullptr);
+  WindowLayout progress = screen.layout(build, &owner.client);
+  screen.windows_changed({{1, owner, false, nullptr}});
+  screen.focus_changed(101);
+  paint(screen, 1, drives, owner);
+  int caption_row = owner.window.top + 1;
+  auto caption_bg = [&] {
+    int x = (owner.window.left + owner.window.right) / 2;
+    return screen.screen().at(x, caption_row).style.bg;
+  };
+  const TtyTheme& theme = screen.theme();
+  EXPECT_EQ(caption_bg(), theme.caption_bg);
+  // The progress dialog comes up and takes the focus: the drive dialog's
+  // caption goes inactive, unpainted; and back when the focus returns.
+  screen.windows_changed(
+      {{1, owner, false, nullptr}, {2, progress, false, nullptr}});
+  paint(screen, 2, build, progress);
+  screen.focus_changed(2);
+  EXPECT_EQ(caption_bg(), theme.dark);
+  screen.focus_changed(102);
+  EXPECT_EQ(caption_bg(), theme.caption_bg);
+}
+
+}  // namespace
+}  // namespace w16

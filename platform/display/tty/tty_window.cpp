@@ -202,38 +202,51 @@ void draw_window(Canvas& canvas, const WindowLayout& layout,
     CellStyle dark = theme.colour ? style(theme.dark, face) : face_style;
     canvas.frame(all, light, dark, true);
   }
-  int caption_top = layout.window.top + frame;
-  if (layout.client.top - caption_top >= kCaptionRows) {
-    int row = caption_top - layout.window.top;
-    CellStyle bar =
-        theme.colour ? style(theme.caption_fg, theme.caption_bg) : face_style;
-    bar.bold = theme.colour;
-    if (!paint.active && theme.colour) bar.bg = theme.dark, bar.bold = false;
-    if (!theme.colour && paint.active) bar.reverse = true;
-    canvas.fill({s16(frame), s16(row), s16(width - frame), s16(row + 1)}, U' ',
-                bar);
-    int inner = width - 2 * frame;
-    std::u32string caption = utf8_to_u32(paint.caption);
-    int reserve = paint.has_minimize_box ? 4 : 0;
-    int room = std::max(0, inner - 2 * reserve);
-    if (static_cast<int>(caption.size()) > room) caption.resize(room);
-    int at = frame + (inner - static_cast<int>(caption.size())) / 2;
-    canvas.text(at, row, caption, bar);
-    if (paint.has_minimize_box)
-      canvas.text(layout.minimize_box.left - layout.window.left, row,
-                  std::u32string(U"[▼]"), bar);
-    // The line between caption and client area joins the frame.
-    int line = row + 1;
-    CellStyle light = theme.colour ? style(theme.light, face) : face_style;
-    canvas.fill({s16(frame), s16(line), s16(width - frame), s16(line + 1)},
-                U'─', light);
-    if (frame > 0) {
-      canvas.text(0, line, std::u32string(U"╟"), light);
-      CellStyle dark = theme.colour ? style(theme.dark, face) : face_style;
-      canvas.text(width - 1, line, std::u32string(U"╢"), dark);
-    }
-  }
+  draw_caption(canvas, {0, 0}, layout, paint, theme);
   if (!theme.unicode) asciify(canvas, all);
+}
+
+void draw_caption(Canvas& canvas, POINT at, const WindowLayout& layout,
+                  const WindowPaint& paint, const TtyTheme& theme) {
+  int frame = layout.client.left - layout.window.left;
+  int caption_top = layout.window.top + frame;
+  if (layout.client.top - caption_top < kCaptionRows) return;
+  int width = layout.window.right - layout.window.left;
+  std::uint8_t face = paint.face ? palette_index(paint.face) : theme.face;
+  if (!theme.colour) face = 0;
+  CellStyle face_style = style(theme.colour ? theme.text : 7, face);
+  int row = at.y + caption_top - layout.window.top;
+  CellStyle bar =
+      theme.colour ? style(theme.caption_fg, theme.caption_bg) : face_style;
+  bar.bold = theme.colour;
+  if (!paint.active && theme.colour) bar.bg = theme.dark, bar.bold = false;
+  if (!theme.colour && paint.active) bar.reverse = true;
+  canvas.fill(
+      {s16(at.x + frame), s16(row), s16(at.x + width - frame), s16(row + 1)},
+      U' ', bar);
+  int inner = width - 2 * frame;
+  std::u32string caption = utf8_to_u32(paint.caption);
+  int reserve = paint.has_minimize_box ? 4 : 0;
+  int room = std::max(0, inner - 2 * reserve);
+  if (static_cast<int>(caption.size()) > room) caption.resize(room);
+  int x = at.x + frame + (inner - static_cast<int>(caption.size())) / 2;
+  canvas.text(x, row, caption, bar);
+  if (paint.has_minimize_box)
+    canvas.text(at.x + layout.minimize_box.left - layout.window.left, row,
+                std::u32string(U"[▼]"), bar);
+  // The line between caption and client area joins the frame.
+  int line = row + 1;
+  CellStyle light = theme.colour ? style(theme.light, face) : face_style;
+  canvas.fill(
+      {s16(at.x + frame), s16(line), s16(at.x + width - frame), s16(line + 1)},
+      U'─', light);
+  if (frame > 0) {
+    canvas.text(at.x, line, std::u32string(U"╟"), light);
+    CellStyle dark = theme.colour ? style(theme.dark, face) : face_style;
+    canvas.text(at.x + width - 1, line, std::u32string(U"╢"), dark);
+  }
+  if (!theme.unicode)
+    asciify(canvas, {s16(at.x), s16(row), s16(at.x + width), s16(line + 1)});
 }
 
 RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
@@ -340,21 +353,22 @@ void draw_icon(Canvas& canvas, int x, int y, int width, int height,
     for (int cx = 0; cx < width; ++cx) {
       std::uint8_t top = block_colour(cx, 2 * cy);
       std::uint8_t bottom = block_colour(cx, 2 * cy + 1);
-      if (theme.colour) {
-        if (theme.unicode)
-          canvas.text(x + cx, y + cy, std::u32string(U"▀"), style(top, bottom));
-        else  // one colour a cell: the upper block's
-          canvas.text(x + cx, y + cy, std::u32string(U" "), style(top, top));
-      } else {
-        // Without colours: light pixels show, dark ones do not.
-        auto lit = [](std::uint8_t c) { return c == 7 || c >= 9; };
-        char32_t g = lit(top) && lit(bottom) ? U'█'
-                     : lit(top)              ? U'▀'
-                     : lit(bottom)           ? U'▄'
-                                             : U' ';
-        if (!theme.unicode) g = g == U' ' ? U' ' : U'#';
+      // Light pixels as glyphs, dark ones blank: the picture without
+      // colours, and in ASCII (where there is no half block) the shape
+      // that shows whatever the colours are.
+      auto lit = [](std::uint8_t c) { return c == 7 || c >= 9; };
+      char32_t g = lit(top) && lit(bottom) ? U'█'
+                   : lit(top)              ? U'▀'
+                   : lit(bottom)           ? U'▄'
+                                           : U' ';
+      if (!theme.unicode) g = g == U' ' ? U' ' : U'#';
+      if (theme.colour && theme.unicode)
+        canvas.text(x + cx, y + cy, std::u32string(U"▀"), style(top, bottom));
+      else if (theme.colour)  // the upper block's colour, its shape in '#'
+        canvas.text(x + cx, y + cy, std::u32string(1, g),
+                    style(lit(top) ? 0 : 15, top));
+      else
         canvas.text(x + cx, y + cy, std::u32string(1, g), style(7, 0));
-      }
     }
   }
 }

@@ -56,6 +56,11 @@ bool template_has_caption(const DialogTemplate& tmpl);
 // window's top-left cell).
 void draw_window(Canvas& canvas, const WindowLayout& layout,
                  const WindowPaint& paint, const TtyTheme& theme);
+// Draws the caption row and the line beneath it of a window whose top-left
+// cell is `at` on `canvas`, active or not as `paint` says: the screen
+// draws it again whenever the window's activation changes.
+void draw_caption(Canvas& canvas, POINT at, const WindowLayout& layout,
+                  const WindowPaint& paint, const TtyTheme& theme);
 // Draws one control at its client rectangle, `client_origin` being where
 // the client area starts on the canvas. Returns the canvas rectangle drawn.
 RECT draw_control(Canvas& canvas, POINT client_origin,
