@@ -2,12 +2,15 @@
 #include "testing/program_run.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -72,24 +75,26 @@ bool wait_for_instance_lock(const std::string& home, double seconds) {
   }
 }
 
-RunResult Program::run(const std::string& script,
-                       const std::vector<std::string>& extra_args) const {
+Program::Started Program::start(const std::string& script,
+                                const std::vector<std::string>& extra_args,
+                                int err_fd) const {
   // Unique per run, so that concurrent runs on one home do not meet.
   static std::atomic<int> serial{0};
   const std::string run_id =
       std::to_string(::getpid()) + "-" + std::to_string(++serial);
   const std::string base = home + "/.run-" + run_id;
   const std::string script_path = base + ".script";
-  const std::string log_path = base + ".log";
-  const std::string out_path = base + ".stdout";
-  const std::string err_path = base + ".stderr";
+  Started started;
+  started.log_path = base + ".log";
+  started.out_path = base + ".stdout";
+  started.err_path = base + ".stderr";
   write_file(script_path, script);
-  ::unlink(log_path.c_str());
+  ::unlink(started.log_path.c_str());
 
   const std::string program = binary.empty() ? VURUREDU_BINARY : binary;
-  std::vector<std::string> args = {program,         "--display", "headless",
-                                   "--windows-dir", home,        "--input",
-                                   script_path,     "--log",     log_path};
+  std::vector<std::string> args = {
+      program,   "--display", "headless", "--windows-dir", home,
+      "--input", script_path, "--log",    started.log_path};
   for (const auto& [letter, dir] : drives) {
     args.push_back("--drive");
     args.push_back(std::string(1, letter) + "=" + dir);
@@ -115,45 +120,110 @@ RunResult Program::run(const std::string& script,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+  posix_spawn_file_actions_addopen(&actions, 1, started.out_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  RunResult result;
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) !=
-      0) {
-    result.err = "cannot start the program";
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
+  if (err_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, started.err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  if (posix_spawn(&started.pid, argv[0], &actions, nullptr, argv.data(),
+                  envp.data()) != 0) {
+    started.pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);
+  return started;
+}
+
+RunResult Program::finish(const Started& started) {
+  RunResult result;
+  if (started.pid < 0) {
+    result.err = "cannot start the program";
+    return result;
+  }
   int status = 0;
-  if (on_log) {
-    // The log is read as it grows, a whole line at a time.
-    std::size_t seen = 0;
-    std::string pending;
-    for (bool done = false; !done;) {
-      done = ::waitpid(pid, &status, WNOHANG) == pid;
-      const std::string text = read_file(log_path);
-      if (text.size() > seen) {
-        pending += text.substr(seen);
-        seen = text.size();
-      }
-      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        on_log(pending.substr(0, end));
-        pending.erase(0, end + 1);
-      }
-      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  } else {
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
+  while (::waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  result.log = split_lines(read_file(log_path));
+  result.out = read_file(started.out_path);
+  result.err = read_file(started.err_path);
+  result.log = split_lines(read_file(started.log_path));
+  return result;
+}
+
+RunResult Program::run(const std::string& script,
+                       const std::vector<std::string>& extra_args) const {
+  return finish(start(script, extra_args, -1));
+}
+
+long full_pipe(int ends[2]) {
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  // Fill it to the brim, then let writes block again.
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  long filler = 0;
+  const std::string block(4096, '#');
+  for (;;) {
+    ssize_t n = ::write(ends[1], block.data(), block.size());
+    if (n <= 0) break;
+    filler += n;
+  }
+  while (::write(ends[1], block.data(), 1) == 1) ++filler;
+  ::fcntl(ends[1], F_SETFL, 0);
+  return filler;
+}
+
+HeldRun::HeldRun(const Program& program, const std::string& script,
+                 const std::vector<std::string>& extra_args) {
+  int ends[2];
+  long filler = full_pipe(ends);
+  if (filler < 0) return;
+  filler_ = static_cast<std::size_t>(filler);
+  err_ = ends[0];
+  started_ = program.start(script, extra_args, ends[1]);
+  ::close(ends[1]);
+}
+
+HeldRun::~HeldRun() {
+  if (!released_ && started_.pid > 0) {
+    ::kill(started_.pid, SIGKILL);
+    ::waitpid(started_.pid, nullptr, 0);
+  }
+  if (err_ >= 0) ::close(err_);
+}
+
+std::vector<std::string> HeldRun::log() const {
+  return split_lines(read_file(started_.log_path));
+}
+
+bool HeldRun::wait_for_log(const std::vector<std::string>& parts,
+                           double seconds) {
+  const auto end = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  auto seen = [&] {
+    std::vector<std::string> lines = log();
+    return std::any_of(parts.begin(), parts.end(),
+                       [&](const std::string& p) { return log_has(lines, p); });
+  };
+  while (!seen()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+RunResult HeldRun::release() {
+  released_ = true;
+  std::string err;
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = err_ >= 0 ? ::read(err_, buffer, sizeof buffer) : 0;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    err.append(buffer, static_cast<std::size_t>(n));
+  }
+  RunResult result = Program::finish(started_);
+  result.err = err.substr(std::min(filler_, err.size()));
   return result;
 }
 

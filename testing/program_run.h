@@ -4,8 +4,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,13 +43,50 @@ struct Program {
   std::vector<std::string> launcher;
   // The program to run; empty: the build's.
   std::string binary;
-  // When set, called on the test's thread with each --log line as soon as
-  // the program has written it, while the program runs on: what a test
-  // does to the tree there happens at a known point of the run (a timed
-  // notice holds the walk for a second and a half).
-  std::function<void(const std::string& line)> on_log;
   RunResult run(const std::string& script,
                 const std::vector<std::string>& extra_args = {}) const;
+
+  // A run started and not yet waited for.
+  struct Started {
+    pid_t pid = -1;
+    std::string log_path, out_path, err_path;
+  };
+  // Starts a run; its stderr goes to `err_fd` (-1: to a file of its own).
+  Started start(const std::string& script,
+                const std::vector<std::string>& extra_args, int err_fd) const;
+  // Waits for a started run and collects what it left.
+  static RunResult finish(const Started& started);
+};
+
+// Makes a pipe (both ends close-on-exec) whose buffer is full, so that a
+// write to it blocks until its read end is read. Returns the bytes put in,
+// or -1.
+long full_pipe(int ends[2]);
+
+// A run that stops at its first line on stderr (a notice's text, or the
+// message of a script used up) until release(): its stderr is a pipe
+// filled to the brim. A headless run waits for no clock, so this is how a
+// test keeps one up (and its instance lock held) while it looks at it.
+class HeldRun {
+ public:
+  HeldRun(const Program& program, const std::string& script,
+          const std::vector<std::string>& extra_args = {});
+  ~HeldRun();
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+  pid_t pid() const { return started_.pid; }
+  // The --log lines so far.
+  std::vector<std::string> log() const;
+  // Waits until a log line holds one of `parts`, at most `seconds`.
+  bool wait_for_log(const std::vector<std::string>& parts, double seconds = 20);
+  // Lets the run go on, waits for it to end and collects what it left.
+  RunResult release();
+
+ private:
+  Program::Started started_;
+  int err_ = -1;  // the read end of its stderr
+  std::size_t filler_ = 0;
+  bool released_ = false;
 };
 
 // The log line of the first `show TEMPLATE` at or after index `from`, or "".

@@ -92,32 +92,22 @@ run_case() {
   done
 }
 
-# second_instance WHICH: a first instance waits in its drive dialog (holding
-# the lock) while a second one starts and is refused.
+# second_instance WHICH: a second instance starts while another process
+# holds the instance lock, and is refused. flock(1) holds it: a headless
+# first instance waits for no clock, so a scripted wait would not keep it up.
 second_instance() {
   local which="$1"
   rm -rf "$run_dir"
   cp -a "$fixture" "$run_dir"
   printf "$settings_cde" > "$run_dir/home/DAVUZOZO.INI"
-  printf 'wait 4000\nclick 2\n' > "$run_dir/first"
-  W16_HOME="$run_dir/home" "${binary[$which]}" --display headless \
-    --windows-dir "$run_dir/home" --input "$run_dir/first" \
-    --drive C="$run_dir/c" >/dev/null 2>&1 &
-  local first=$!
-  # Wait for the first instance's lock to be held: /proc/locks names it.
-  local lock="$run_dir/home/VURUREDU.LCK" tries=0
-  until [ -e "$lock" ] &&
-        grep -q ":$(stat -c %i "$lock") " /proc/locks 2>/dev/null; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 500 ] || { echo "first instance never locked" >&2; break; }
-    sleep 0.01
-  done
   local out="$results/$which/second-instance"
   mkdir -p "$out"
   local status=0
   local extra=()
   if [ "$which" = new ]; then read -ra extra <<<"${COMPARE_NEW_ENV:-}"; fi
-  env "${extra[@]}" W16_HOME="$run_dir/home" "${binary[$which]}" \
+  install -m 0600 /dev/null "$run_dir/home/VURUREDU.LCK"
+  flock --exclusive --close "$run_dir/home/VURUREDU.LCK" \
+    env "${extra[@]}" W16_HOME="$run_dir/home" "${binary[$which]}" \
     --display headless \
     --windows-dir "$run_dir/home" --input <(printf 'click 1\n') \
     --log "$run_dir/log" --drive C="$run_dir/c" --drive E="$run_dir/e" \
@@ -125,8 +115,6 @@ second_instance() {
   echo "$status" > "$out/status"
   cp "$run_dir/log" "$out/log"
   cp "$run_dir/e/NEBRO.DAT" "$out/NEBRO.DAT"
-  kill "$first" 2>/dev/null || :
-  wait "$first" 2>/dev/null || :
 }
 
 cases=(

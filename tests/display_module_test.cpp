@@ -45,13 +45,14 @@ std::vector<std::string> environment(const std::vector<std::string>& extra) {
 
 // The program started with `args` and `env`, either on a terminal of its
 // own (a pseudo-terminal, which is then its controlling terminal) or with
-// /dev/null for input and output; stderr goes to `err_path` either way.
-// Ends it with SIGKILL when the test is done with it.
+// /dev/null for input and output; stderr goes to `err_path` either way, or
+// to `err_fd` when one is given. Ends it with SIGKILL when the test is done
+// with it.
 class Running {
  public:
   Running(const std::vector<std::string>& args,
           const std::vector<std::string>& env, bool on_terminal,
-          const std::string& err_path) {
+          const std::string& err_path, int err_fd = -1) {
     std::vector<std::string> a = args, e = env;
     std::vector<char*> argv, envp;
     for (auto& s : a) argv.push_back(s.data());
@@ -72,7 +73,9 @@ class Running {
         ::dup2(null, 0);
         ::dup2(null, 1);
       }
-      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = err_fd >= 0 ? err_fd
+                            : ::open(err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(err, 2);
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
@@ -148,8 +151,10 @@ class DisplayModuleTest : public ::testing::Test {
 TEST_F(DisplayModuleTest, TerminalAndHeadlessRunsMapNeitherSdlNorFreetype) {
   const std::string fifo = dir.path() + "/log";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
-  // The drive dialog stays up (the script waits ten minutes) until the
-  // test has read the maps; the log line says it is shown.
+  // The drive dialog stays up until the test has read the maps; the log
+  // line says it is shown. On the terminal the script waits ten minutes;
+  // headless, where that takes no time, the run is held at its message
+  // that the script is used up, on a stderr that is a full pipe.
   write_file(dir.path() + "/script", "wait 600000\n");
   struct Case {
     const char* display;
@@ -157,12 +162,17 @@ TEST_F(DisplayModuleTest, TerminalAndHeadlessRunsMapNeitherSdlNorFreetype) {
   };
   for (const Case& c : {Case{"headless", false}, Case{"tty", true}}) {
     SCOPED_TRACE(c.display);
+    int held[2] = {-1, -1};
+    if (!c.on_terminal) {
+      ASSERT_GE(full_pipe(held), 0);
+    }
     Running program(
         args(VURUREDU_BINARY, {"--display", c.display, "--input",
                                dir.path() + "/script", "--log", fifo}),
         environment(
             {"W16_HOME=" + dir.path() + "/w16", "TERM=xterm", "DISPLAY=:0"}),
-        c.on_terminal, dir.path() + "/err");
+        c.on_terminal, dir.path() + "/err", held[1]);
+    if (held[1] >= 0) ::close(held[1]);
     ASSERT_GT(program.pid(), 0);
     int log = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(log, 0);
@@ -171,6 +181,7 @@ TEST_F(DisplayModuleTest, TerminalAndHeadlessRunsMapNeitherSdlNorFreetype) {
     std::string maps =
         read_file("/proc/" + std::to_string(program.pid()) + "/maps");
     ::close(log);
+    if (held[0] >= 0) ::close(held[0]);
     ASSERT_TRUE(shown) << "log: " << seen
                        << "\nstderr: " << read_file(dir.path() + "/err");
     EXPECT_NE(maps.find("libc.so"), std::string::npos) << maps;

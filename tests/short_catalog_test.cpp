@@ -69,20 +69,14 @@ class ShortCatalogTest : public ProgramTest {
   }
 
   // Runs the program with `change` made to the tree while the notice of
-  // BAD.ARC is up.
+  // BAD.ARC is up: the run is held at the notice's line on stderr.
   RunResult run_changing(const std::function<void()>& change) {
     write_file(catalog(), kPrevious);
-    bool changed = false;
-    program.on_log = [&](const std::string& line) {
-      if (!changed && line.find("BAD.ARC has invalid") != std::string::npos) {
-        changed = true;
-        change();
-      }
-    };
-    RunResult r = program.run("click 1\n");
-    program.on_log = nullptr;
-    EXPECT_TRUE(changed) << ::testing::PrintToString(r.log);
-    return r;
+    HeldRun run(program, "click 1\n");
+    const bool shown = run.wait_for_log({"BAD.ARC has invalid"});
+    EXPECT_TRUE(shown) << ::testing::PrintToString(run.log());
+    if (shown) change();
+    return run.release();
   }
 
   void expect_aborted(const RunResult& r, const std::string& message) {

@@ -1,11 +1,16 @@
 // Whole-program tests: the real binary, headless, on fixture trees, driven by
 // scripted input and judged by its files, its window log and its exit status.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "testing/archive_bytes.h"
 #include "testing/program_run.h"
@@ -476,17 +481,12 @@ TEST_F(WholeProgramTest, WriteFailureOfTheNameLinesEndsWithStatusOne) {
 
 TEST_F(WholeProgramTest, SecondInstanceIsRefused) {
   write_file(settings_path(), kSettingsCatalogOnD);
-  // The first instance waits in its drive dialog for a while.
-  Program first = program;
-  pid_t pid = fork();
-  if (pid == 0) {
-    first.run("wait 3000\nclick 2\n");
-    _exit(0);
-  }
+  // The first instance waits in its drive dialog, its script used up, and
+  // is held at its message about that.
+  HeldRun first(program, "");
   EXPECT_TRUE(wait_for_instance_lock(program.home));
   RunResult second = program.run("click 1\n");
-  int status = 0;
-  waitpid(pid, &status, 0);
+  first.release();
   EXPECT_EQ(second.exit_status, 0) << second.err;
   EXPECT_TRUE(log_has(second.log, "show MESSAGEBOX"))
       << ::testing::PrintToString(second.log);
@@ -501,28 +501,21 @@ TEST_F(WholeProgramTest, TwoCopiesStartedTogetherRunExactlyOne) {
   write_file(settings_path(), kSettingsCatalogOnD);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    std::string dirs[2] = {dir / ("r" + std::to_string(round) + "a"),
-                           dir / ("r" + std::to_string(round) + "b")};
-    pid_t pids[2];
-    for (int i = 0; i < 2; ++i) {
-      pids[i] = fork();
-      if (pids[i] == 0) {
-        // Escape is Cancel in the drive dialog and closes the message box.
-        RunResult r = program.run("wait 1000\nkey Escape\n");
-        write_file(dirs[i] + "/log", ::testing::PrintToString(r.log));
-        write_file(dirs[i] + "/err", r.err);
-        _exit(r.exit_status);
-      }
+    // Each is held at its first line on stderr: the one that runs at its
+    // finish notice (its lock still held), the other at its refusal. Ok
+    // ends either once let go.
+    std::optional<HeldRun> copies[2];
+    for (auto& copy : copies) copy.emplace(program, "click 1\n");
+    for (auto& copy : copies) {
+      EXPECT_TRUE(copy->wait_for_log({"show ERROR_BOX", "show MESSAGEBOX"}))
+          << ::testing::PrintToString(copy->log());
     }
     int ran = 0, refused = 0;
-    for (int i = 0; i < 2; ++i) {
-      int status = 0;
-      waitpid(pids[i], &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-      std::string log = read_file(dirs[i] + "/log");
-      if (log.find("show DIALOGDRIVES") != std::string::npos) ++ran;
-      if (read_file(dirs[i] + "/err") == headless_line(ALREADY_RUNNING_TEXT))
-        ++refused;
+    for (auto& copy : copies) {
+      RunResult r = copy->release();
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      if (log_has(r.log, "show DIALOGDRIVES")) ++ran;
+      if (r.err == headless_line(ALREADY_RUNNING_TEXT)) ++refused;
     }
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(refused, 1);
@@ -539,5 +532,57 @@ TEST_F(WholeProgramTest, InvalidArchiveIsReportedOnStderrAndPassedOver) {
                        headless_line(filled(FINISHED_FORMAT, 2u)));
 }
 
+// Nobody waits for a headless run: its timed notices, the pause before the
+// finish notice and a script's waits take no time, and yet come in the
+// order they would in real time.
+TEST_F(WholeProgramTest, HeadlessRunsLeapOverWaitsInTheirRealTimeOrder) {
+  // Twelve notices of 1.5 s each, the 1 s pause and the finish notice.
+  std::string bypassed;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = filled("NOTZIP%02d.ZIP", i);
+    write_file(tree + "/" + name, "no archive");
+    bypassed += headless_line(filled(ZIP_BYPASS_FORMAT, name.c_str()));
+  }
+  write_file(settings_path(), kSettingsCatalogOnD);
+  struct Case {
+    const char* script;
+    std::string err;
+  };
+  const Case cases[] = {
+      // A day's wait in the drive dialog, then the whole run.
+      {"wait 86400000\nclick 1\n",
+       bypassed + headless_line(filled(FINISHED_FORMAT, 12u))},
+      // The wait ends while the first notice is up; the Cancel waits for
+      // it to end, and the walk stops after the next file's notice.
+      {"click 1\nwait 1400\nclick 220\n",
+       headless_line(filled(ZIP_BYPASS_FORMAT, "NOTZIP01.ZIP")) +
+           headless_line(filled(ZIP_BYPASS_FORMAT, "NOTZIP02.ZIP")) +
+           headless_line(ABORTED_TEXT)},
+      // The wait ends in the eleventh notice: the twelfth is the last.
+      {"click 1\nwait 16000\nclick 220\n",
+       bypassed + headless_line(ABORTED_TEXT)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // Far more than the work takes, far less than the waits: a run that
+    // sleeps through them is killed and fails.
+    Program::Started run = program.start(c.script, {}, -1);
+    ASSERT_GT(run.pid, 0);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      siginfo_t ended{};
+      ::waitid(P_PID, static_cast<id_t>(run.pid), &ended,
+               WEXITED | WNOHANG | WNOWAIT);
+      if (ended.si_pid != 0 || std::chrono::steady_clock::now() >= deadline)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(run.pid, SIGKILL);
+    RunResult r = Program::finish(run);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
 }  // namespace
 }  // namespace whole_program

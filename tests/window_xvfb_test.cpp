@@ -215,18 +215,14 @@ TEST_F(WindowDisplayTest, AScriptedRunInAWindowWritesTheCatalogOfAHeadlessOne) {
 TEST_F(WindowDisplayTest, TheRefusalOfASecondCopyShowsTheExclamationIcon) {
   TempDir dir;
   Program program = fixture(dir);
-  // The first copy waits in its drive dialog, headless, holding the lock.
-  pid_t pid = fork();
-  if (pid == 0) {
-    program.run("wait 3000\nclick 2\n");
-    _exit(0);
-  }
-  usleep(800 * 1000);
+  // The first copy waits in its drive dialog, headless, holding the lock,
+  // held at its message that its script is used up.
+  HeldRun first(program, "");
+  ASSERT_TRUE(wait_for_instance_lock(program.home));
   make_dirs(dir / "shots");
   RunResult second = run_in_window(program, "wait 200\nclick 1\n",
                                    dir / "shots/frame-%04d.png");
-  int status = 0;
-  waitpid(pid, &status, 0);
+  first.release();
   ASSERT_EQ(second.exit_status, 0) << second.err;
   ASSERT_TRUE(log_has(second.log, ALREADY_RUNNING_TEXT));
   // Some frame shows the box with the yellow disc of the icon, and its text

@@ -1,5 +1,6 @@
 // clock.h: the platform's one clock, in milliseconds. It is real (monotonic)
-// by default; tests switch to a manual clock that moves only when told.
+// by default; the headless display makes it leap over idle waits, and tests
+// switch to a manual clock that moves only when told.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,18 @@ std::uint64_t coarse_host_us();
 void use_manual_clock(bool manual);
 bool manual_clock();
 void advance_clock(std::uint64_t ms);
-// Manual clock only: moves it forward to `ms` (never back).
+// A leaping clock runs as the real one while there is work, and leaps
+// forward over every wait that only time can end: USER moves it to the
+// next thing due whenever a message loop would block with nothing pending.
+// For a display that nobody watches, so that a batch run takes the time of
+// its work while its timers still come in the order they would in real
+// time. Taken or left before any timer is set.
+void use_leaping_clock(bool leaping);
+// Whether a loop that would block should move the clock to its wake time
+// (advance_clock_to) instead of sleeping: the manual or the leaping clock.
+bool clock_leaps();
+// Moves the manual or the leaping clock forward to `ms` (never back); the
+// real clock is left as it is.
 void advance_clock_to(std::uint64_t ms);
 
 }  // namespace w16

@@ -230,7 +230,9 @@ BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
               in);
       }
     }
-    if (w16::manual_clock()) {
+    if (w16::clock_leaps()) {
+      // Nothing is pending and only time can end the wait: the clock moves
+      // to the next thing due at once.
       w16::advance_clock_to(wake);
       if (fd >= 0) {
         pollfd p{fd, POLLIN, 0};

@@ -1,6 +1,8 @@
 // headless_backend.cpp: USER's null display, telling stderr what it shows.
 #include "platform/display/headless/headless_backend.h"
 
+#include "platform/host/clock.h"
+
 namespace w16 {
 
 // Only a notice's texts are the message; every other window is the
@@ -24,6 +26,9 @@ void HeadlessBackend::window_shown(bool notice, const std::string& caption,
 
 Display* open_headless_display(const DisplayEnvironment&, std::string* error) {
   static HeadlessBackend display(stderr);
+  // Nobody waits for what it shows: a wait that only time can end takes no
+  // time.
+  use_leaping_clock(true);
   return &display;
 }
 
