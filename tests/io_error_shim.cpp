@@ -12,10 +12,14 @@
 //                            IO_ERROR_SHIM_READ_AT=N gives, and only that
 //                            one: an error that passes
 //   IO_ERROR_SHIM_ERRNO=N    the error they fail with (EIO when not set)
+// and, set to anything, IO_ERROR_SHIM_NFS_FLOCK makes flock behave as on
+// NFS, where it stands on record locks: an exclusive lock on a descriptor
+// open for reading only fails with EBADF.
 // Every thread of the program meets the same failures.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +112,17 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) {
   return pread(fd, buffer, count, offset);
+}
+
+int flock(int fd, int operation) noexcept {
+  static const bool nfs = std::getenv("IO_ERROR_SHIM_NFS_FLOCK") != nullptr;
+  if (nfs && (operation & LOCK_EX) != 0 &&
+      (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
+  static auto real = next<int (*)(int, int)>("flock");
+  return real(fd, operation);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {

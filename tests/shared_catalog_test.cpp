@@ -313,6 +313,31 @@ TEST_F(SharedCatalogTest, TheCatalogIsPrivateUnlessItReplacesASharedOne) {
   ::umask(mask);
 }
 
+// Where flock stands on record locks (NFS), an exclusive lock needs a
+// descriptor open for writing: what a killed run left (a temporary
+// catalog, a settings save's new file) still goes.
+TEST_F(SharedCatalogTest, LeftoversGoWhereLocksNeedWritableDescriptors) {
+  const std::string shim = VURUREDU_IO_ERROR_SHIM;
+  if (::access(shim.c_str(), R_OK) != 0) GTEST_SKIP() << "no shim " << shim;
+  write_file(tree + "/F.TXT", "f");
+  write_file(settings_path(), kSettings);
+  const std::string settings_leftover =
+      program.home + "/.DAVUZOZO.INI.new-99999-0";
+  write_file(settings_leftover, "[DavuzOzo]\r\nNebrodir=D:\\");
+  write_file(temp_catalog(), "(Dir)C:\\\r\nHalf.Cat");
+  program.env = {{"LD_PRELOAD", shim},
+                 {"IO_ERROR_SHIM_NFS_FLOCK", "1"},
+                 {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+
+  RunResult r = program.run("click 1\n");  // saves Dozips and Doarcs too
+
+  EXPECT_TRUE(finished(r)) << r.err;
+  EXPECT_EQ(read_file(catalog()), "(Dir)C:\\\r\nF.Txt\r\n");
+  EXPECT_NE(read_file(settings_path()).find("Dozips="), std::string::npos);
+  EXPECT_FALSE(file_exists(settings_leftover));
+  EXPECT_FALSE(file_exists(temp_catalog()));
+}
+
 // A disk that fails while the tree is read (EIO from the reading of a
 // directory's entries, from looking at one entry, from opening a
 // directory), with the directories read ahead on workers and without:
