@@ -384,6 +384,9 @@ TEST_F(TtyTmuxTest, BoxesByKeysAndMouseThenARunToTheFinishNotice) {
   EXPECT_EQ(exit_status(), 0);
   EXPECT_TRUE(whole_program::file_exists(dir_ / "d/NEBRO.DAT"));
   EXPECT_FALSE(tmux_->shows("RiVizer for Windows"));
+  // The terminal keeps what the run said.
+  EXPECT_TRUE(tmux_->shows("vururedu: " + before_value(FINISHED_FORMAT)))
+      << tmux_->screen_text();
   expect_terminal_sane();
 }
 
@@ -635,6 +638,14 @@ std::vector<std::vector<Pen>> pens_of(const std::string& screen) {
   return rows;
 }
 
+// The pen of cell (c, r), or the terminal's own where the capture has
+// nothing there (a row of blanks in the terminal's colours).
+Pen pen_at(const std::vector<std::vector<Pen>>& pens, int r, int c) {
+  bool there = r >= 0 && r < static_cast<int>(pens.size()) && c >= 0 &&
+               c < static_cast<int>(pens[r].size());
+  return there ? pens[r][c] : Pen{};
+}
+
 // How a dialog reads in each look: every control sunk in its own light
 // and dark edge, never boxed into a grid with its neighbours; a push
 // button drawn once; greyed boxes and the focus told apart on the
@@ -688,9 +699,10 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
       int ex, ey, dx, dy;
       ASSERT_NE(find_box("E", &ex, &ey), "?");
       ASSERT_NE(find_box("D", &dx, &dy), "?");
-      EXPECT_FALSE(pens[ey][ex + 1] == pens[dy][dx + 1]);
-      EXPECT_NE(pens[y][x + 1].bg, pens[0][0].bg);
-      EXPECT_NE(pens[y][x + 1].bg, pens[dy][dx + 1].bg);
+      EXPECT_FALSE(pen_at(pens, ey, ex + 1) == pen_at(pens, dy, dx + 1));
+      const Pen desktop = pen_at(pens, y, 0);  // left of the dialog
+      EXPECT_NE(pen_at(pens, y, x + 1).bg, desktop.bg);
+      EXPECT_NE(pen_at(pens, y, x + 1).bg, pen_at(pens, dy, dx + 1).bg);
     }
     tmux_->keys("Escape");
     ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
@@ -1107,7 +1119,7 @@ TEST_F(TtyTmuxTest, TheCaptionGoesInactiveWhileAnotherDialogIsActive) {
     int row =
         static_cast<int>(std::count(text.begin(), text.begin() + line, '\n'));
     int column = column_of(text.substr(line), at - line);
-    return pens[row][column + 2];
+    return pen_at(pens, row, column + 2);
   };
   bool seen = false;
   const Pen active = caption_pen("Drives", &seen);

@@ -130,6 +130,21 @@ struct DisplayEnvironment {
   std::string temp_dir = "/tmp";  // $TMPDIR, else /tmp
 };
 
+// What a notice said, as one line for a terminal that outlives it:
+// "vururedu: " and the texts of its statics joined by blanks, their line
+// breaks as blanks too, with a newline.
+inline std::string notice_line(const std::vector<std::string>& statics) {
+  std::string line;
+  for (const std::string& text : statics) {
+    if (text.empty()) continue;
+    if (!line.empty()) line += ' ';
+    line += text;
+  }
+  for (char& c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return "vururedu: " + line + "\n";
+}
+
 class Display {
  public:
   virtual ~Display() = default;

@@ -10,17 +10,7 @@ namespace w16 {
 void HeadlessBackend::window_shown(bool notice, const std::string& caption,
                                    const std::vector<std::string>& statics) {
   if (!notice) return;
-  // One line: the static texts joined, line breaks as spaces.
-  std::string line;
-  for (const std::string& text : statics) {
-    if (text.empty()) continue;
-    if (!line.empty()) line += ' ';
-    line += text;
-  }
-  for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  std::fprintf(out_, "vururedu: %s\n", line.c_str());
+  std::fputs(notice_line(statics).c_str(), out_);
   std::fflush(out_);
 }
 

@@ -79,6 +79,12 @@ class TtyDisplay : public TtyScreen {
   int input_fd() override { return epoll_fd_; }
   bool read_input(InputEvent* event) override;
   void restore() override;
+  // What each notice said is kept, for the terminal once the dialogs are
+  // gone: it says what the run did after the screen is given back.
+  void window_shown(bool notice, const std::string& caption,
+                    const std::vector<std::string>& statics) override {
+    if (notice) said_ += notice_line(statics);
+  }
 
  private:
   // The steps of open(): the terminal's descriptors; its description, for a
@@ -104,6 +110,7 @@ class TtyDisplay : public TtyScreen {
   std::string leave_;  // what gives the terminal back
   InputDecoder decoder_;
   std::optional<FrameWriter> frames_;
+  std::string said_;  // the notices' lines
   struct sigaction old_winch_ = {};
 };
 
@@ -307,7 +314,11 @@ void TtyDisplay::restore() {
   }
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!already) tty_restore::give_back_output();
+  if (!already) {
+    tty_restore::give_back_output();
+    std::fputs(said_.c_str(), stderr);
+    std::fflush(stderr);
+  }
   frames_.reset();
   unload_terminal();
   for (int* fd : {&tty_out_, &tty_in_, &epoll_fd_, &wake_read_, &timer_fd_,

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resource.h"
@@ -87,27 +89,28 @@ TEST(TtyScreenTest, StaticTextIsAlignedAsItsStyleSays) {
   }
 }
 
-TEST(TtyScreenTest, DialogAboveTheTopIsKeptOnTheScreen) {
-  TtyScreen screen(100, 30, make_theme(16, true));
-  const DialogTemplate& drives = program_template("DIALOGDRIVES");
-  WindowLayout layout = screen.layout(drives, nullptr);
-  // The template starts at y = -6: clamped to the top row; x 35 -> 9.
-  EXPECT_EQ(layout.window.top, 0);
-  EXPECT_EQ(layout.window.left, 9);
-  EXPECT_EQ(layout.client.top, 3);  // frame, caption, line
-  EXPECT_EQ(layout.minimize_box.left, layout.window.right - 5);
-  screen.windows_changed({{1, layout, false, nullptr}});
-  paint(screen, 1, drives, layout);
-  std::vector<std::string> r = rows(screen);
-  EXPECT_NE(r[1].find("RiVizer for Windows"), std::string::npos);
-  EXPECT_NE(r[1].find("[▼]"), std::string::npos);
-  // The box is drawn where the layout says a click lands.
-  RECT box = layout.minimize_box;
-  EXPECT_NE(r[box.top].find("[▼]"), std::string::npos);
+TEST(TtyScreenTest, DialogOfItsOwnStandsCentred) {
+  for (auto [width, height] : {std::pair{100, 30}, std::pair{160, 48}}) {
+    TtyScreen screen(width, height, make_theme(16, true));
+    const DialogTemplate& drives = program_template("DIALOGDRIVES");
+    WindowLayout layout = screen.layout(drives, nullptr);
+    const RECT& w = layout.window;
+    EXPECT_LE(std::abs((w.left - 0) - (width - w.right)), 1) << width;
+    EXPECT_LE(std::abs((w.top - 0) - (height - w.bottom)), 1) << height;
+    EXPECT_EQ(layout.client.top, w.top + 3);  // frame, caption, line
+    EXPECT_EQ(layout.minimize_box.left, w.right - 5);
+    screen.windows_changed({{1, layout, false, nullptr}});
+    paint(screen, 1, drives, layout);
+    std::vector<std::string> r = rows(screen);
+    EXPECT_NE(r[w.top + 1].find("RiVizer for Windows"), std::string::npos);
+    // The box is drawn where the layout says a click lands.
+    RECT box = layout.minimize_box;
+    EXPECT_NE(r[box.top].find("[▼]"), std::string::npos);
+  }
 }
 
 TEST(TtyScreenTest, OwnedDialogSitsOnItsOwnersClientArea) {
-  TtyScreen screen(100, 30, make_theme(16, true));
+  TtyScreen screen(160, 48, make_theme(16, true));
   WindowLayout drives =
       screen.layout(program_template("DIALOGDRIVES"), nullptr);
   WindowLayout build =

@@ -163,8 +163,13 @@ WindowLayout tty_layout(const DialogTemplate& tmpl, const RECT* owner_client,
   int width = cells.width + 2 * frame;
   int height = cells.height + top_extra + frame;
 
-  int x = round_div(tmpl.x, 4) + (owner_client ? owner_client->left : 0);
-  int y = floor_div(tmpl.y, 8) + (owner_client ? owner_client->top : 0);
+  // A window of its own stands in the middle of the terminal, as a dialog
+  // on the period's desktop is centred; an owned one where its template
+  // puts it on its owner.
+  int x = owner_client ? round_div(tmpl.x, 4) + owner_client->left
+                       : (screen_width - width) / 2;
+  int y = owner_client ? floor_div(tmpl.y, 8) + owner_client->top
+                       : (screen_height - height) / 2;
   x = std::max(0, std::min(x, screen_width - width));
   y = std::max(0, std::min(y, screen_height - height));
 

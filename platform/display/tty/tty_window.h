@@ -31,9 +31,10 @@ TtyTheme make_theme(int colours, bool unicode);
 // The cells a window frame and caption take.
 constexpr int kCaptionRows = 2;  // the caption and the line under it
 
-// Lays a dialog out on a `screen_width` x `screen_height` terminal. The
-// template's position (relative to `owner_client`, or to the desktop when
-// null) maps to cells as in dialog_units_to_cells; the window is then moved
+// Lays a dialog out on a `screen_width` x `screen_height` terminal. A
+// window without owner (`owner_client` null) is centred; an owned one's
+// template position, relative to `owner_client`, maps to cells as in
+// dialog_units_to_cells. The window is then moved
 // onto the screen as far as it fits (a window larger than the screen keeps
 // its top-left corner at 0,0; the screen then shows the size it needs in
 // its place). Control rectangles end
