@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/listing.h"
+#include "platform/dos/listing_cache.h"
 
 namespace w16::dosfs {
 

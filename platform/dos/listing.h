@@ -1,14 +1,13 @@
 // listing.h: one host directory as the DOS services see it (its listed
 // entries with their aliases and attributes), read once through a directory
-// descriptor and shared through a small cache of recent listings. An
+// descriptor (listing_cache.h shares it between searches). An
 // entry's kind comes from the directory entry itself; only subdirectories,
 // links and entries of unknown kind are looked at (a plain file's inode is
 // never read), so no size, time or read-only bit is known of a file.
 //
-// Threads: the cache (get_listing, live_listing, forget_*) and the search
-// counts of the listings belong to the program's own thread alone.
-// read_directory_at is safe on any thread (the workers that read ahead use
-// it); a Listing, once read, is never changed but for
+// Threads: the search counts of the listings belong to the program's own
+// thread alone (listing_cache.h). Reading a directory is safe on any thread
+// (the workers that read ahead do it); a Listing, once read, is never changed but for
 // `searches`, so it may be shared between threads as it is.
 #pragma once
 
@@ -87,6 +86,9 @@ struct Listing {
   mutable int searches = 0;
 
   const char* host(const Entry& e) const { return names.data() + e.name_at; }
+  // Whether it still shows the directory whose stamp is now `now`: the same
+  // one, with the same change stamp, read after that stamp.
+  bool current(const DirStamp& now) const;
   // The stamp of a directory entry.
   const DirStamp& subdir(const Entry& e) const { return subdirs[e.dir_info]; }
   // The entry whose alias is `name` (any case), or nullptr.
@@ -108,28 +110,6 @@ struct DosStats {
 };
 DosStats& dos_stats();
 
-// The listing of the directory open as `dir_fd` (host path `host_path`,
-// the cache's key), on a drive whose file system is `drive_dev`
-// (subdirectories of other file systems are left out). Uses the cached
-// listing when the directory is unchanged. `*fd_at_start` says whether the
-// descriptor's position is still at the start (it is false afterwards);
-// nullptr: it may not be. A listing read for a search (not a `lookup`) is
-// the walk's next directory at `route`: its subdirectories are read ahead
-// on worker threads in the walk's order, and a later call takes such a
-// listing when it passes the cache's check. `known`: the directory's stamp
-// in its parent's listing, for one just entered and not read yet (its
-// reading takes that stamp instead of a stat); nullptr: it is stat-ed.
-// nullptr (errno set) when the directory cannot be read or searched. An
-// error that loses part of the directory is a critical error
-// (critical_error.h).
-std::shared_ptr<const Listing> get_listing(const std::string& host_path,
-                                           dev_t drive_dev, int dir_fd,
-                                           bool* fd_at_start, bool lookup,
-                                           const Route& route,
-                                           const DirStamp* known = nullptr);
-// The listing of `host_path` that a live search holds, or nullptr: names
-// are looked up in what a search has just shown, without a check.
-std::shared_ptr<const Listing> live_listing(const std::string& host_path);
 // Reads the directory `name` of the directory open as `parent_fd` (never
 // through a link) as get_listing would, without the cache, under its stamp
 // `known` in the parent's listing: safe on any thread. `*fd` gets the directory's own descriptor (the caller closes it;
@@ -139,18 +119,18 @@ std::shared_ptr<const Listing> live_listing(const std::string& host_path);
 std::shared_ptr<const Listing> read_directory_at(
     int parent_fd, const char* name, std::string host_path, dev_t drive_dev,
     const DirStamp& known, int* fd, DosStats* counts);
-// The walk enters the subdirectory `name` of the directory open as
-// `parent_fd`, at `route`: what was read ahead for it is taken now, for the
-// search there that follows (get_listing at `route`), and with it the
-// descriptor that its worker read it through, when one was kept and `name`
-// still shows that directory: the caller's to close. -1 otherwise (the
-// caller opens it), and always when `parent_fd` is -1.
-int take_entered_read_ahead(const Route& route, int parent_fd,
-                            const char* name);
-// Drops the cached listing of `host_path` after a change made through us.
-void forget_listing(const std::string& host_path);
-// Drops every cached listing.
-void forget_all_listings();
+// Reads the directory open as `fd` (at its start when `at_start`) under
+// the stamp `stamp` (taken before the reading, by stamp_now or from its
+// parent's listing), as read_directory_at does. Safe on any thread.
+std::shared_ptr<const Listing> read_directory(std::string host_path,
+                                              dev_t drive_dev,
+                                              const DirStamp& stamp, int fd,
+                                              bool at_start, DosStats* counts);
+// The stamp of the directory open as `fd`, or of the directory `name` in
+// the directory open as `dir_fd` (never through a link), as it is now; false
+// (errno set) when it cannot be had or is no directory.
+bool stamp_now(int fd, DirStamp* now);
+bool stamp_at(int dir_fd, const char* name, DirStamp* now);
 
 // For tests: from now on every entry is read as if its file system gave no
 // kind (DT_UNKNOWN), so each one is stat-ed. Call before any listing is read
