@@ -242,6 +242,24 @@ bool log_has(const std::vector<std::string>& log, const std::string& part) {
   return false;
 }
 
+bool ProgramTest::run_as_other_user(std::string* why_not) {
+  if (::geteuid() != 0) return true;
+  other_user = std::make_unique<testing_support::OtherUser>(dir.path());
+  if (!other_user->ready()) {
+    *why_not = "as root: " + other_user->why_not();
+    return false;
+  }
+  program.launcher = testing_support::OtherUser::launcher();
+  program.binary = other_user->binary();
+  ::chmod(dir.path().c_str(), 0755);
+  // The platform directory is nobody's own: one that others may write is
+  // refused.
+  EXPECT_EQ(::chown(program.home.c_str(), 65534, 65534), 0);
+  ::chmod(catalog_dir.c_str(), 0777);
+  ::chmod(settings_path().c_str(), 0666);
+  return true;
+}
+
 void ProgramTest::SetUp() {
   tree = dir / "tree";
   catalog_dir = dir / "catalog";

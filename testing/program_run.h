@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "testing/other_user.h"
 #include "testing/temp_tree.h"
 
 namespace whole_program {
@@ -109,10 +111,16 @@ class ProgramTest : public ::testing::Test {
   std::string settings_path() const { return program.home + "/DAVUZOZO.INI"; }
   std::string catalog() const { return catalog_dir + "/NEBRO.DAT"; }
   std::string temp_catalog() const { return catalog_dir + "/XWTEMP.TMP"; }
+  // For tests of what permissions forbid, which bind no root: as root,
+  // makes `program` run as nobody, with the fixture's directories and the
+  // settings file (written before) opened to it; as anyone else, nothing.
+  // False, with the reason for the skip, when no run as nobody can be had.
+  bool run_as_other_user(std::string* why_not);
 
   TempDir dir;
   std::string tree, catalog_dir;
   Program program;
+  std::unique_ptr<testing_support::OtherUser> other_user;
 };
 
 }  // namespace whole_program

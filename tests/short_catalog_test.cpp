@@ -15,12 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "testing/archive_bytes.h"
-#include "testing/other_user.h"
 #include "testing/program_run.h"
 
 namespace whole_program {
@@ -174,19 +172,8 @@ TEST_F(ShortCatalogTest, TheDriveRootMovedUnderTheWalkEndsTheRun) {
 // empty drive. Permissions bind only an ordinary user: as root the run is
 // made as nobody.
 TEST_F(ShortCatalogTest, ADriveRootThatCannotBeReadEndsTheRun) {
-  std::unique_ptr<testing_support::OtherUser> nobody;
-  if (::geteuid() == 0) {
-    nobody = std::make_unique<testing_support::OtherUser>(dir.path());
-    if (!nobody->ready()) GTEST_SKIP() << "as root: " << nobody->why_not();
-    program.launcher = testing_support::OtherUser::launcher();
-    program.binary = nobody->binary();
-    ::chmod(dir.path().c_str(), 0755);
-    // The platform directory is nobody's own: one that others may write
-    // is refused.
-    ASSERT_EQ(::chown(program.home.c_str(), 65534, 65534), 0);
-    ::chmod(catalog_dir.c_str(), 0777);
-    ::chmod(settings_path().c_str(), 0666);
-  }
+  std::string why_not;
+  if (!run_as_other_user(&why_not)) GTEST_SKIP() << why_not;
   write_file(tree + "/F.TXT", "f");
   write_file(tree + "/SUB/G.TXT", "g");
   for (mode_t mode : {0000, 0311, 0644}) {

@@ -8,11 +8,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "testing/other_user.h"
 #include "testing/program_run.h"
 
 namespace whole_program {
@@ -248,19 +246,8 @@ TEST_F(WalkTreesTest, CatalogIsTheSameWithAnyNumberOfWorkers) {
 // root the run is made as nobody.
 TEST_F(WalkTreesTest,
        DirectoriesThatCannotBeEnteredArePassedOverWithTheirSubtrees) {
-  std::unique_ptr<testing_support::OtherUser> nobody;
-  if (::geteuid() == 0) {
-    nobody = std::make_unique<testing_support::OtherUser>(dir.path());
-    if (!nobody->ready()) GTEST_SKIP() << "as root: " << nobody->why_not();
-    program.launcher = testing_support::OtherUser::launcher();
-    program.binary = nobody->binary();
-    ::chmod(dir.path().c_str(), 0755);
-    // The platform directory is nobody's own: one that others may write
-    // is refused.
-    ASSERT_EQ(::chown(program.home.c_str(), 65534, 65534), 0);
-    ::chmod(catalog_dir.c_str(), 0777);
-    ::chmod((program.home + "/DAVUZOZO.INI").c_str(), 0666);
-  }
+  std::string why_not;
+  if (!run_as_other_user(&why_not)) GTEST_SKIP() << why_not;
   {
     HostDir root(tree);
     HostDir a = root.dir("a");
