@@ -1,4 +1,4 @@
-// run_fixture_test.cpp: the shared fixture of the build run's tests.
+// run_fixture.cpp: the shared fixture of the build run's tests.
 #include "testing/run_fixture.h"
 
 #include <gtest/gtest.h>

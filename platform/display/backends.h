@@ -1,7 +1,9 @@
 // backends.h: the table of display backends. main.cpp picks one by the name
 // that --display gives, or the first whose `wanted` says yes when none is
-// given. A new backend is a folder beside tty/ and headless/ and one line in
-// backends.cpp.
+// given. A new backend is a folder beside tty/ and headless/, its line in
+// cmake/layers.txt (and its library among those of platform/display there)
+// and one line in backends.cpp. The usage, the errors, the bash completion
+// and the tests take the names from this table.
 #pragma once
 
 #include <string>

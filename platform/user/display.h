@@ -191,10 +191,9 @@ class Display {
   // The focus moved (0: nothing has it).
   virtual void focus_changed(HWND focus) = 0;
 
-  // ---- Painting
-  // --------------------------------------------------------------- A paint of
-  // top-level `window` starts: the display clears what it held for it; every
-  // later call until end_paint draws over it, in order.
+  // ---- Painting ------------------------------------------------------------
+  // A paint of top-level `window` starts: the display clears what it held
+  // for it; every later call until end_paint draws over it, in order.
   virtual void begin_paint(HWND window) = 0;
   virtual void paint_window(HWND window, const WindowPaint& paint) = 0;
   virtual void paint_control(HWND window, const ControlPaint& paint) = 0;
@@ -217,17 +216,16 @@ class Display {
   // come sooner than ~30 ms after the last one.
   virtual void present(bool idle) = 0;
 
-  // ---- Input
-  // ----------------------------------------------------------------------- A
-  // descriptor that becomes readable when hardware input may be waiting, or -1
-  // when the display has no hardware input (headless).
+  // ---- Input ---------------------------------------------------------------
+  // A descriptor that becomes readable when hardware input may be waiting,
+  // or -1 when the display has no hardware input (the null display, the
+  // headless one).
   virtual int input_fd() = 0;
   // Takes one decoded input event if one is waiting; never blocks.
   virtual bool read_input(InputEvent* event) = 0;
 
-  // ---- Life cycle
-  // --------------------------------------------------------------------- Gives
-  // the terminal back (idempotent; called at every exit path).
+  // ---- Life cycle ----------------------------------------------------------
+  // Gives the terminal back (idempotent; called at every exit path).
   virtual void restore() = 0;
 };
 
