@@ -192,6 +192,9 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   // The SDL thread: the X connection or the desktop window is gone. Takes
   // no lock (it may come from inside an X call made under one).
   void lose(const char* why);
+  // The SDL thread is closing the desktop window and SDL: X errors about
+  // the window are its own doing then.
+  bool closing() const { return closing_.load(); }
   // lose() when called on the SDL thread; false (nothing done) elsewhere.
   bool lose_on_sdl_thread(const char* why) {
     if (std::this_thread::get_id() != thread_.get_id()) return false;
@@ -210,12 +213,14 @@ class WindowDisplay : private FontHolder, public WindowScreen {
   void show_frame();
   void post(const RawEvent& e);
   void watch_x();
+  void catch_x_errors();
 
   bool up_ = false;
   int wake_fd_ = -1;
   // Set once by the SDL thread when the desktop window is lost; the
   // program hears of it at its next look for input.
   std::atomic<const char*> lost_{nullptr};
+  std::atomic<bool> closing_{false};
   bool lost_told_ = false;
   // The SDL thread's: desktop pixels are drawn scale_ x scale_ each.
   int scale_ = 1;
@@ -296,7 +301,10 @@ void WindowDisplay::run() {
   for (;;) {
     SDL_Event e;
     if (!SDL_WaitEvent(&e)) continue;
-    if (e.type == stop_event_) break;
+    if (e.type == stop_event_) {
+      closing_ = true;
+      break;
+    }
     if (e.type == frame_event_) {
       show_frame();
       continue;
@@ -326,6 +334,7 @@ std::string WindowDisplay::start_sdl() {
   const bool chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, desktops_.drivers.c_str(),
                           SDL_HINT_DEFAULT);
+  catch_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (chosen || desktops_.names.empty())
       return std::string("cannot open a desktop window: ") + SDL_GetError();
@@ -362,7 +371,10 @@ WindowDisplay* g_x_owner = nullptr;
 int on_x_error(::Display*, XErrorEvent* e) {
   // A window or drawable that is no more: ours was destroyed from outside.
   // Any other error is SDL's own business; nothing is printed either way.
-  if (g_x_owner && (e->error_code == BadWindow || e->error_code == BadDrawable))
+  // While SDL closes, a wake-up that its other connection sent to the
+  // window as it went is answered with BadWindow: that is no loss.
+  if (g_x_owner && !g_x_owner->closing() &&
+      (e->error_code == BadWindow || e->error_code == BadDrawable))
     g_x_owner->lose("destroyed");
   return 0;
 }
@@ -380,6 +392,16 @@ int on_x_io_error(::Display*) {
   std::exit(2);
 }
 #endif
+
+// Xlib's error handler from before SDL starts is the one that SDL puts back
+// as it closes, when the errors of its last requests come in: it must be
+// this one, not Xlib's default, which prints the error and exits.
+void WindowDisplay::catch_x_errors() {
+#ifdef VURUREDU_WINDOW_X11
+  g_x_owner = this;
+  XSetErrorHandler(on_x_error);
+#endif
+}
 
 void WindowDisplay::watch_x() {
 #ifdef VURUREDU_WINDOW_X11
