@@ -22,6 +22,7 @@
 #include "catalog/zip_scan.h"
 #include "platform/dos.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "platform/user/user.h"
 #include "run/drive_loop.h"
 #include "run/run_options.h"

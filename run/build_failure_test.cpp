@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "platform/host/write_budget.h"
 #include "platform/user/user.h"
 #include "resources/texts.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "run/run_state.h"
 #include "testing/program_run.h"
 

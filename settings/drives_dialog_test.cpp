@@ -11,6 +11,7 @@
 #include "catalog/archive_kinds.h"
 #include "dialogs/run_dialog.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "platform/dos/stream.h"
 #include "platform/kernel/windows_dir.h"
 #include "platform/user/user.h"

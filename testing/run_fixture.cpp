@@ -8,6 +8,7 @@
 
 #include "dialogs/run_dialog.h"
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "platform/dos/stream.h"
 #include "platform/host/write_budget.h"
 #include "platform/resource.h"

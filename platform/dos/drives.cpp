@@ -15,16 +15,10 @@
 
 #include "platform/dos.h"
 #include "platform/dos/critical_error.h"
-#include "platform/dos/files.h"
 #include "platform/dos/read_ahead.h"
-#include "platform/dos/stream.h"
-#include "platform/host/held_file.h"
 #include "platform/host/printable.h"
 
 namespace w16::dosfs {
-
-// Defined with the searches' table in find.cpp; forgets every search.
-void forget_searches();
 
 namespace {
 
@@ -557,13 +551,7 @@ int change_dir(const char* path) {
 // ---- Host set-up ------------------------------------------------------------
 namespace w16 {
 
-void reset_drives() {
-  close_all_streams();
-  dosfs::forget_handles();
-  release_all_held();
-  dosfs::forget_searches();
-  dosfs::forget_all_listings();
-  dosfs::stop_read_ahead();
+void unmap_all_drives() {
   for (auto& d : dosfs::drives) {
     dosfs::close_fds(d);
     d = dosfs::Drive{};

@@ -88,9 +88,11 @@ namespace w16 {
 
 // The drive map's set-up, for platform/main.cpp and tests (the program
 // never includes this file).
-// Forgets every mapping, search and open file; the current drive becomes
-// C: (or the lowest mapped drive once one is mapped).
-void reset_drives();
+// Forgets every mapping and closes the drives' own descriptors; the
+// current drive becomes C: (or the lowest mapped drive once one is mapped).
+// reset_drives (reset.h) does this after the searches, files and listings
+// that stand on the drives are gone.
+void unmap_all_drives();
 // Whether `letter` (either case) names a drive that can be mapped: C to Z.
 bool is_drive_letter(char letter);
 // Maps drive letter `letter` ('C'..'Z', either case) to the host directory.

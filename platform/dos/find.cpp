@@ -2,6 +2,8 @@
 // search: drive (1), attribute mask (1), pattern in 11-byte form (11), slot
 // number and generation (2 + 2) and the position of the next entry (4). The
 // slot holds the directory's shared listing.
+#include "platform/dos/find.h"
+
 #include <cstring>
 #include <memory>
 #include <string>

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dos/drives.h"
+#include "platform/dos/reset.h"
 #include "platform/host/write_budget.h"
 #include "testing/temp_tree.h"
 
