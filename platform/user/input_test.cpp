@@ -2,6 +2,8 @@
 // target, waits, stalls; and of minimising and restoring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/host/clock.h"
 #include "platform/user/user.h"
 #include "platform/user/user_test_support.h"
@@ -441,6 +443,33 @@ TEST_F(InputTest, AClickedPushButtonTakesTheFocusAndTheDefaultBorder) {
   EXPECT_TRUE(last[IDCANCEL].is_default);
   EXPECT_FALSE(last[IDOK].is_default);
   EXPECT_FALSE(last[IDOK].focused);
+  w16::set_display(nullptr);
+}
+
+TEST_F(InputTest, APressGivesAButtonTheFocusAndClicksNothing) {
+  FakeDisplay fake;
+  w16::set_display(&fake);
+  HWND main = CreateDialog(1, "MAIN", 0, recording_proc);
+  HWND ok = GetDlgItem(main, IDOK), cancel = GetDlgItem(main, IDCANCEL);
+  SetFocus(ok);
+  RECT r;
+  GetWindowRect(cancel, &r);
+  w16::InputEvent press{w16::InputEvent::Kind::Press};
+  press.at = POINT{r.left, r.top};
+  // On a disabled dialog the press is dropped.
+  EnableWindow(main, FALSE);
+  fake.events = {press};
+  run_until_timer(main);
+  EXPECT_EQ(GetFocus(), ok);
+  EnableWindow(main, TRUE);
+  seen().clear();
+  fake.events = {press};
+  run_until_timer(main);
+  EXPECT_EQ(GetFocus(), cancel);
+  // The press alone is no click: the release makes that.
+  const std::vector<UINT> got = messages_of(main);
+  EXPECT_EQ(std::count(got.begin(), got.end(), static_cast<UINT>(WM_COMMAND)),
+            0);
   w16::set_display(nullptr);
 }
 
