@@ -1,16 +1,23 @@
-// main.cpp: process entry. Reads the platform's options and W16.INI, sets
-// up drives, the Windows directory, resources, the instance lock, the
-// display, scripted input and the log, then calls the program's WinMain.
+// main.cpp: process entry. Reads the platform's options, the environment
+// and W16.INI, sets up drives, the Windows directory, resources, the
+// instance lock, the display, scripted input and the log, then calls the
+// program's WinMain.
 //
 //   vururedu [--drive X=DIR]... [--windows-dir DIR]
 //            [--display tty|window|headless] [--input FILE|-] [--log FILE]
 //   vururedu --help | --version
 //
-// Every option also takes the form --name=value. A platform error (bad
-// option, letter or directory, a drive given twice, a bad value of an
-// environment variable, unreadable or bad script, log that cannot be
-// opened, an instance lock that cannot be had, a display that cannot run)
-// is one line on stderr and exit status 2.
+// Every option also takes the form --name=value, and `--` ends the options.
+// A usage error (an unknown option or an argument, a missing value, a bad
+// drive letter, a drive given twice, a directory that is not there) is one
+// line on stderr, then the line that points to --help, and exit status 2.
+// Any other platform error (a bad value of an environment variable, an
+// unreadable or bad script, a log that cannot be opened, an instance lock
+// that cannot be had, a display that cannot run) is one line on stderr and
+// exit status 2. Every input quoted in a message goes through printable().
+//
+// Nothing is made on disk before the options and the environment have been
+// checked: the default platform directory is made only then.
 //
 // The environment is read here, once, and handed down: no other file of
 // the platform calls getenv. The process ends through one exit sequence
@@ -23,6 +30,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +49,7 @@
 #include "platform/dos/listing.h"
 #include "platform/dos/read_ahead.h"
 #include "platform/dos/stream.h"
+#include "platform/host/exit_status.h"
 #include "platform/host/printable.h"
 #include "platform/host/safe_directory.h"
 #include "platform/host/write_budget.h"
@@ -55,7 +64,22 @@ namespace {
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "vururedu: %s\n", message.c_str());
-  std::exit(2);
+  std::exit(w16::kExitPlatformError);
+}
+
+// A fault of the command line itself: the message, then where to read how
+// it is used.
+[[noreturn]] void usage_error(const std::string& message) {
+  std::fprintf(stderr,
+               "vururedu: %s\n"
+               "Try 'vururedu --help' for more information.\n",
+               message.c_str());
+  std::exit(w16::kExitPlatformError);
+}
+
+std::string quoted(const std::string& text) { return w16::printable(text); }
+std::string quoted_path(const std::string& path) {
+  return w16::printable(path, w16::kQuotedInput, true);
 }
 
 bool is_directory(const std::string& path) {
@@ -67,34 +91,52 @@ bool is_directory(const std::string& path) {
 std::string directory_problem(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT)
-      return "no such directory " +
-             w16::printable(path, w16::kQuotedInput, true);
-    return "cannot reach " + w16::printable(path, w16::kQuotedInput, true) +
-           ": " + std::strerror(errno);
+    if (errno == ENOENT) return "no such directory " + quoted_path(path);
+    return "cannot reach " + quoted_path(path) + ": " + std::strerror(errno);
   }
-  if (!S_ISDIR(st.st_mode))
-    return w16::printable(path, w16::kQuotedInput, true) +
-           " is not a directory";
+  if (!S_ISDIR(st.st_mode)) return quoted_path(path) + " is not a directory";
   return "";
 }
 
+// ---- --help and --version ---------------------------------------------------
+
+#ifdef VURUREDU_WINDOW_DISPLAY
+constexpr const char* kDisplayDefault =
+    "The display is tty when standard input and output are terminals, else\n"
+    "window when a desktop is there, else headless.\n";
+#else
+constexpr const char* kDisplayDefault =
+    "The display is tty when standard input and output are terminals, else\n"
+    "headless.\n";
+#endif
+
+// One line per option and per variable, 80 columns at most.
 void print_usage() {
   const std::string displays = "--display " + w16::display_backend_names();
   const std::pair<std::string, const char*> options[] = {
-      {"--drive X=DIR", "map drive X: (C to Z) to the host directory DIR"},
+      {"--drive X=DIR", "map drive X: (C to Z) to the directory DIR"},
       {"--windows-dir DIR", "the Windows directory (where DAVUZOZO.INI is)"},
-#ifdef VURUREDU_WINDOW_DISPLAY
-      {displays,
-       "the display (default: tty on a terminal, else window on a desktop, "
-       "else headless)"},
-#else
-      {displays, "the display (default: tty on a terminal, else headless)"},
-#endif
+      {displays, "the display (default: below)"},
       {"--input FILE|-", "scripted input, one event a line (- for stdin)"},
-      {"--log FILE", "write a line to FILE for every window shown and gone"},
+      {"--log FILE", "log to FILE every window shown and gone"},
       {"--help", "print this help and exit"},
-      {"--version", "print the name and version and exit"},
+      {"--version", "print the version and the licence and exit"},
+      {"--", "end the options"},
+  };
+  const std::pair<const char*, const char*> variables[] = {
+      {"W16_HOME", "the platform directory (default $XDG_CONFIG_HOME/w16)"},
+      {"XDG_CONFIG_HOME", "its parent, when absolute (default ~/.config)"},
+      {"HOME", "your home directory: C: when no drive is mapped"},
+      {"W16_READ_AHEAD", "threads that list directories ahead (0 to 8)"},
+      {"W16_FAIL_WRITES_AFTER",
+       "N: every file write fails after N bytes (tests)"},
+      {"W16_UNKNOWN_TYPES", "set: each entry's kind asked of the file (tests)"},
+      {"W16_SCREENSHOT", "FILE.png: the window display's frames go there"},
+      {"TERM", "the terminal's type (tty display)"},
+      {"NO_COLOR", "set and not empty: the terminal display in no colours"},
+      {"TMPDIR", "where the tty display keeps the program's output aside"},
+      {"DISPLAY", "an X11 desktop for the window display"},
+      {"WAYLAND_DISPLAY", "a Wayland desktop for the window display"},
   };
   std::size_t width = 0;
   for (const auto& [option, what] : options) {
@@ -106,13 +148,156 @@ void print_usage() {
   for (const auto& [option, what] : options) {
     std::printf("  %-*s  %s\n", static_cast<int>(width), option.c_str(), what);
   }
+  std::printf("\n%s\nEnvironment:\n", kDisplayDefault);
+  width = 0;
+  for (const auto& [name, what] : variables) {
+    width = std::max(width, std::strlen(name));
+  }
+  for (const auto& [name, what] : variables) {
+    std::printf("  %-*s  %s\n", static_cast<int>(width), name, what);
+  }
   std::printf(
-      "\nEnvironment: W16_HOME (the platform directory, default "
-      "~/.config/w16),\n"
-      "W16_READ_AHEAD, NO_COLOR. Exit status: 0 done, 1 the catalog could "
-      "not be\n"
-      "written, 2 a platform error. See vururedu(1).\n");
+      "\nExit status: 0 done, 1 the catalog could not be written, 2 a "
+      "platform\nerror. See vururedu(1).\n");
 }
+
+void print_version() {
+  std::printf(
+      "vururedu %s\n"
+      "Copyright (C) 2026-2027 The vururedu developers\n"
+      "Licence: MIT (Expat). This is free software: you may change and share "
+      "it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n",
+      VURUREDU_VERSION);
+}
+
+// Prints with `print` and ends: 0, or 1 with a message when standard
+// output cannot take it all (a full disk, a closed pipe, no stdout).
+[[noreturn]] void print_and_exit(void (*print)()) {
+  // A closed pipe is a write error here, not a signal that ends the
+  // process without a word.
+  std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  print();
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+  int err = errno;
+  if (std::fclose(stdout) != 0 && !failed) {
+    failed = true;
+    err = errno;
+  }
+  if (failed) {
+    std::fprintf(stderr, "vururedu: cannot write to standard output: %s\n",
+                 err ? std::strerror(err) : "write error");
+    std::exit(w16::kExitWriteFailed);
+  }
+  std::exit(w16::kExitDone);
+}
+
+// ---- The options --------------------------------------------------------------
+
+struct Options {
+  std::map<char, std::string> drives;
+  bool have_drives = false;
+  std::string windows_dir;
+  std::string display;  // "" or a name of the display table
+  std::string input;
+  bool have_input = false;
+  std::string log;
+};
+
+// --drive VALUE: X=DIR, a letter from C to Z given once, DIR a directory.
+void add_drive(Options& o, const std::string& value) {
+  const std::string option = "--drive " + quoted(value);
+  if (value.find('=') != 1) usage_error(option + ": expected X=DIR");
+  char letter =
+      static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+  if (!w16::is_drive_letter(letter)) {
+    usage_error(option + ": bad drive letter '" + quoted(value.substr(0, 1)) +
+                "' (C to Z)");
+  }
+  if (o.drives.count(letter)) {
+    usage_error(option + ": drive " + std::string(1, letter) +
+                " is given twice");
+  }
+  std::string dir = value.substr(2);
+  if (std::string problem = directory_problem(dir); !problem.empty()) {
+    usage_error(option + ": " + problem);
+  }
+  o.drives[letter] = dir;
+  o.have_drives = true;
+}
+
+// "a|b|c" as a message reads it: "a, b or c".
+std::string display_choices() {
+  std::string names = w16::display_backend_names();
+  std::size_t last = names.rfind('|');
+  if (last != std::string::npos) names.replace(last, 1, " or ");
+  for (std::size_t at; (at = names.find('|')) != std::string::npos;) {
+    names.replace(at, 1, ", ");
+  }
+  return names;
+}
+
+// One option and its value.
+void take_option(Options& o, const std::string& name,
+                 const std::string& value) {
+  if (name == "--drive") {
+    add_drive(o, value);
+  } else if (name == "--windows-dir") {
+    if (std::string problem = directory_problem(value); !problem.empty())
+      usage_error("--windows-dir: " + problem);
+    o.windows_dir = value;
+  } else if (name == "--display") {
+    if (!w16::find_display_backend(value)) {
+      usage_error("--display " + quoted(value) + ": expected " +
+                  display_choices());
+    }
+    o.display = value;
+  } else if (name == "--input") {
+    o.input = value;
+    o.have_input = true;
+  } else {
+    o.log = value;
+  }
+}
+
+Options parse_options(int argc, char** argv) {
+  Options o;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // The program itself takes no arguments.
+    if (options_end || arg.rfind("-", 0) != 0 || arg == "-") {
+      usage_error("unexpected argument '" + quoted(arg) + "'");
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg == "--help") print_and_exit(print_usage);
+    if (arg == "--version") print_and_exit(print_version);
+    std::string name = arg, value;
+    const std::size_t eq = arg.find('=');
+    const bool inline_value =
+        arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inline_value) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    const bool known = name == "--drive" || name == "--windows-dir" ||
+                       name == "--display" || name == "--input" ||
+                       name == "--log";
+    if (!known) usage_error("unknown option '" + quoted(arg) + "'");
+    if (!inline_value) {
+      if (i + 1 >= argc) usage_error("option " + name + " needs a value");
+      value = argv[++i];
+    }
+    take_option(o, name, value);
+  }
+  return o;
+}
+
+// ---- The environment ----------------------------------------------------------
 
 // The environment variables that the platform heeds, read once. A variable
 // that is set but empty counts as unset.
@@ -146,27 +331,32 @@ std::optional<std::int64_t> whole_number(const std::string& text,
   return n;
 }
 
+// The number that `name` gives, from 0 to `max`; a platform error naming
+// `expected` when it is set to anything else.
+std::optional<std::int64_t> number_variable(const char* name, std::int64_t max,
+                                            const std::string& expected) {
+  const std::string v = variable(name);
+  if (v.empty()) return std::nullopt;
+  auto n = whole_number(v, max);
+  if (!n) fail(std::string(name) + "=" + quoted(v) + ": expected " + expected);
+  return n;
+}
+
 Environment read_environment() {
   Environment e;
   e.home = variable("HOME");
   e.w16_home = variable("W16_HOME");
+  // The XDG base directory rules: a relative path is ignored.
   e.xdg_config_home = variable("XDG_CONFIG_HOME");
-  if (std::string v = variable("W16_READ_AHEAD"); !v.empty()) {
-    auto n = whole_number(v, w16::dosfs::kMaxReadAheadWorkers);
-    if (!n) {
-      fail("W16_READ_AHEAD=" + v + ": expected a number of workers from 0 to " +
-           std::to_string(w16::dosfs::kMaxReadAheadWorkers));
-    }
+  if (e.xdg_config_home.rfind('/', 0) != 0) e.xdg_config_home.clear();
+  const int max_workers = w16::dosfs::kMaxReadAheadWorkers;
+  if (auto n = number_variable(
+          "W16_READ_AHEAD", max_workers,
+          "a number of workers from 0 to " + std::to_string(max_workers))) {
     e.read_ahead = int(*n);
   }
-  if (std::string v = variable("W16_FAIL_WRITES_AFTER"); !v.empty()) {
-    auto n = whole_number(v, INT64_MAX);
-    if (!n) {
-      fail("W16_FAIL_WRITES_AFTER=" + v +
-           ": expected a number of bytes, 0 or more");
-    }
-    e.fail_writes_after = *n;
-  }
+  e.fail_writes_after = number_variable("W16_FAIL_WRITES_AFTER", INT64_MAX,
+                                        "a number of bytes, 0 or more");
   e.unknown_types = !variable("W16_UNKNOWN_TYPES").empty();
   e.display.term = variable("TERM");
   e.display.no_color = !variable("NO_COLOR").empty();
@@ -181,10 +371,50 @@ Environment read_environment() {
   return e;
 }
 
+// $HOME, or, where it is unset (a job started with a bare environment),
+// the home directory of the user's account, as the shell and ssh find it.
 std::string home_directory(const Environment& env) {
   if (!env.home.empty()) return env.home;
-  if (passwd* pw = getpwuid(getuid())) return pw->pw_dir;
-  return "/";
+  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+    return pw->pw_dir;
+  fail("no home directory: HOME is not set and the account names none");
+}
+
+// ---- Where things are ---------------------------------------------------------
+
+// The platform directory: $W16_HOME, which must be there (a typo would
+// otherwise make a tree of its own), else ${XDG_CONFIG_HOME:-~/.config}/w16,
+// which is made when missing (`*made_here` says that it is the default).
+std::string platform_directory(const Environment& env, bool* is_default) {
+  *is_default = env.w16_home.empty();
+  if (!*is_default) {
+    if (std::string problem = directory_problem(env.w16_home);
+        !problem.empty()) {
+      fail("W16_HOME: " + problem);
+    }
+    return env.w16_home;
+  }
+  const std::string config = !env.xdg_config_home.empty()
+                                 ? env.xdg_config_home
+                                 : home_directory(env) + "/.config";
+  return config + "/w16";
+}
+
+// What is opened in the platform and Windows directories by name (the
+// lock, W16.INI, the settings file) is never a thing that another user
+// could have put in the way. A default platform directory not made yet is
+// looked at once it is (`made` false: only those that are there).
+void refuse_unsafe_directories(const std::string& platform_dir, bool made) {
+  const std::pair<const char*, std::string> dirs[] = {
+      {"platform directory ", platform_dir},
+      {"Windows directory ", w16::windows_directory()},
+  };
+  for (const auto& [what, dir] : dirs) {
+    if (!made && !is_directory(dir)) continue;
+    if (std::string why = w16::unsafe_directory(dir); !why.empty()) {
+      fail(what + why);
+    }
+  }
 }
 
 // The [Drives] section of W16.INI: letter -> host directory, the first line
@@ -206,87 +436,19 @@ std::map<char, std::string> read_drive_map(const std::string& ini_path) {
   return map;
 }
 
-struct Options {
-  std::map<char, std::string> drives;
-  bool have_drives = false;
-  std::string windows_dir;
-  std::string display;  // "" or a name of the display table
-  std::string input;
-  bool have_input = false;
-  std::string log;
-};
-
-Options parse_options(int argc, char** argv) {
-  Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string name = arg, value;
-    bool inline_value = false;
-    if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-      name = arg.substr(0, arg.find('='));
-      value = arg.substr(arg.find('=') + 1);
-      inline_value = true;
-    }
-    if (arg == "--help") {
-      print_usage();
-      std::exit(0);
-    }
-    if (arg == "--version") {
-      std::printf("vururedu %s\n", VURUREDU_VERSION);
-      std::exit(0);
-    }
-    bool known = name == "--drive" || name == "--windows-dir" ||
-                 name == "--display" || name == "--input" || name == "--log";
-    if (!known) fail("unknown option '" + w16::printable(arg) + "'");
-    if (!inline_value) {
-      if (i + 1 >= argc)
-        fail("option " + w16::printable(name) + " needs a value");
-      value = argv[++i];
-    }
-    if (name == "--drive") {
-      std::string::size_type eq = value.find('=');
-      if (eq != 1)
-        fail("--drive " + w16::printable(value) + ": expected X=DIR");
-      char letter =
-          static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
-      if (!w16::is_drive_letter(letter)) {
-        fail("--drive " + w16::printable(value) + ": bad drive letter '" +
-             w16::printable(value.substr(0, 1)) + "' (C to Z)");
-      }
-      std::string dir = value.substr(2);
-      if (o.drives.count(letter)) {
-        fail("--drive " + value + ": drive " + std::string(1, letter) +
-             " is given twice");
-      }
-      if (std::string problem = directory_problem(dir); !problem.empty()) {
-        fail("--drive " + w16::printable(value) + ": " + problem);
-      }
-      o.drives[letter] = dir;
-      o.have_drives = true;
-    } else if (name == "--windows-dir") {
-      if (std::string problem = directory_problem(value); !problem.empty())
-        fail("--windows-dir: " + problem);
-      o.windows_dir = value;
-    } else if (name == "--display") {
-      if (!w16::find_display_backend(value)) {
-        // "a|b|c" reads "a, b or c".
-        std::string names = w16::display_backend_names();
-        std::size_t last = names.rfind('|');
-        if (last != std::string::npos) names.replace(last, 1, " or ");
-        for (std::size_t at; (at = names.find('|')) != std::string::npos;) {
-          names.replace(at, 1, ", ");
-        }
-        fail("--display " + w16::printable(value) + ": expected " + names);
-      }
-      o.display = value;
-    } else if (name == "--input") {
-      o.input = value;
-      o.have_input = true;
-    } else {
-      o.log = value;
+// The drives: those of the options, else W16.INI's, else C: the home
+// directory.
+void map_drives(const Options& o, const Environment& env,
+                const std::string& platform_dir) {
+  std::map<char, std::string> drives =
+      o.have_drives ? o.drives : read_drive_map(platform_dir + "/W16.INI");
+  if (drives.empty()) drives['C'] = home_directory(env);
+  for (const auto& [letter, dir] : drives) {
+    std::string error;
+    if (!w16::map_drive(letter, dir, &error)) {
+      fail("drive " + std::string(1, letter) + ": " + error);
     }
   }
-  return o;
 }
 
 std::string read_script(const std::string& source) {
@@ -296,18 +458,30 @@ std::string read_script(const std::string& source) {
     return text.str();
   }
   if (is_directory(source)) {
-    fail("cannot read input script " +
-         w16::printable(source, w16::kQuotedInput, true) + ": " +
+    fail("cannot read input script " + quoted_path(source) + ": " +
          std::strerror(EISDIR));
   }
   std::ifstream in(source, std::ios::binary);
   if (!in) {
-    fail("cannot read input script " +
-         w16::printable(source, w16::kQuotedInput, true) + ": " +
+    fail("cannot read input script " + quoted_path(source) + ": " +
          std::strerror(errno));
   }
   text << in.rdbuf();
   return text.str();
+}
+
+// The script (--input) read and parsed, and the log (--log) opened.
+void set_up_input_and_log(const Options& o) {
+  if (o.have_input) {
+    std::string error;
+    if (!w16::set_input_script(read_script(o.input), &error)) {
+      fail("script " + quoted_path(o.input) + ": " + error);
+    }
+  }
+  if (!o.log.empty()) {
+    std::string error;
+    if (!w16::open_window_log(o.log, &error)) fail(error);
+  }
 }
 
 w16::Display* active_display = nullptr;
@@ -328,85 +502,9 @@ void end_process() {
   std::fflush(nullptr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // Large blocks (a huge directory's listing, its table of aliases taken,
-  // the catalog's table of names) are mapped and given back whole when
-  // freed. Left to itself, malloc raises this threshold each time such a
-  // block is freed, and the next large ones come from the heap, whose
-  // freed room stays resident: 6 MB more at a directory of a million files.
-  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-  Options o = parse_options(argc, argv);
-  const Environment env = read_environment();
-  if (env.read_ahead) w16::dosfs::set_read_ahead_workers(*env.read_ahead);
-  if (env.fail_writes_after) w16::fail_writes_after(*env.fail_writes_after);
-  if (env.unknown_types) w16::dosfs::set_entry_types_unknown(true);
-
-  // A platform directory named by W16_HOME must be there (a typo would
-  // otherwise make a tree of its own); only the default one is made.
-  std::string platform_dir;
-  if (!env.w16_home.empty()) {
-    platform_dir = env.w16_home;
-    if (std::string problem = directory_problem(platform_dir);
-        !problem.empty()) {
-      fail("W16_HOME: " + problem);
-    }
-  } else {
-    platform_dir =
-        (!env.xdg_config_home.empty() ? env.xdg_config_home
-                                      : home_directory(env) + "/.config") +
-        "/w16";
-    if (std::string error;
-        !w16::profile::make_directories(platform_dir, &error)) {
-      fail("cannot create platform directory: " + error);
-    }
-  }
-  w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
-                                                   : o.windows_dir);
-  // What is opened there by name (the lock, W16.INI, the settings file)
-  // is never a thing that another user could have put in the way.
-  if (std::string why = w16::unsafe_directory(platform_dir); !why.empty()) {
-    fail("platform directory " + why);
-  }
-  if (std::string why = w16::unsafe_directory(w16::windows_directory());
-      !why.empty()) {
-    fail("Windows directory " + why);
-  }
-
-  std::map<char, std::string> drives =
-      o.have_drives ? o.drives : read_drive_map(platform_dir + "/W16.INI");
-  if (drives.empty()) drives['C'] = home_directory(env);
-  for (const auto& [letter, dir] : drives) {
-    std::string error;
-    if (!w16::map_drive(letter, dir, &error)) {
-      fail("drive " + std::string(1, letter) + ": " + error);
-    }
-  }
-
-  w16::register_module_resources(&module_resources);
-  // The lock never fails open: a copy that cannot tell whether another
-  // runs does not start.
-  std::string lock_error;
-  w16::InstanceLock lock =
-      w16::take_instance_lock(platform_dir, "VURUREDU", &lock_error);
-  if (lock == w16::InstanceLock::kFailed) fail(lock_error);
-  bool previous = lock == w16::InstanceLock::kHeldByAnother;
-
-  std::string script;
-  if (o.have_input) {
-    script = read_script(o.input);
-    std::string error;
-    if (!w16::set_input_script(script, &error)) {
-      fail("script " + w16::printable(o.input, w16::kQuotedInput, true) + ": " +
-           error);
-    }
-  }
-  if (!o.log.empty()) {
-    std::string error;
-    if (!w16::open_window_log(o.log, &error)) fail(error);
-  }
-
+// The display that --display names, else the first of the table that
+// wants this environment; none (the null display) when none does.
+void open_display(const Options& o, const Environment& env) {
   const w16::DisplayBackend* backend = nullptr;
   if (!o.display.empty()) {
     backend = w16::find_display_backend(o.display);
@@ -428,7 +526,49 @@ int main(int argc, char** argv) {
   // display's own static is destroyed; before this point a platform error
   // has nothing to give back.
   std::atexit(end_process);
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Large blocks (a huge directory's listing, its table of aliases taken,
+  // the catalog's table of names) are mapped and given back whole when
+  // freed. Left to itself, malloc raises this threshold each time such a
+  // block is freed, and the next large ones come from the heap, whose
+  // freed room stays resident: 6 MB more at a directory of a million files.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  const Options o = parse_options(argc, argv);
+  const Environment env = read_environment();
+  if (env.read_ahead) w16::dosfs::set_read_ahead_workers(*env.read_ahead);
+  if (env.fail_writes_after) w16::fail_writes_after(*env.fail_writes_after);
+  if (env.unknown_types) w16::dosfs::set_entry_types_unknown(true);
+
+  bool default_dir = false;
+  const std::string platform_dir = platform_directory(env, &default_dir);
+  w16::set_windows_directory(o.windows_dir.empty() ? platform_dir
+                                                   : o.windows_dir);
+  refuse_unsafe_directories(platform_dir, false);
+  map_drives(o, env, platform_dir);
+  set_up_input_and_log(o);
+  // Everything is checked: only now is anything made.
+  if (default_dir && !is_directory(platform_dir)) {
+    if (std::string error;
+        !w16::profile::make_directories(platform_dir, &error)) {
+      fail("cannot create platform directory: " + error);
+    }
+    refuse_unsafe_directories(platform_dir, true);
+  }
+
+  w16::register_module_resources(&module_resources);
+  // The lock never fails open: a copy that cannot tell whether another
+  // runs does not start.
+  std::string lock_error;
+  w16::InstanceLock lock =
+      w16::take_instance_lock(platform_dir, "VURUREDU", &lock_error);
+  if (lock == w16::InstanceLock::kFailed) fail(lock_error);
+  const bool previous = lock == w16::InstanceLock::kHeldByAnother;
+
+  open_display(o, env);
   INT16 status = WinMain(1, previous ? 1 : 0, "", 1);
   // A session that the host ended by losing its desktop ends with 2 even
   // when the program itself ends well.

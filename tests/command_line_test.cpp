@@ -95,39 +95,57 @@ class CommandLineTest : public ::testing::Test {
   const std::string dir_ = tree_.path();
 };
 
+// A usage error: its line, then the line that points to --help.
+std::string usage(const std::string& message) {
+  return "vururedu: " + message +
+         "\nTry 'vururedu --help' for more information.\n";
+}
+
 TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
   write("bad.txt", "click 1\nhop 2\n");
   struct Case {
     std::string args;
     std::string message;
   };
+  const std::string esc = "$(printf '\\033[2J')";
+  const std::string huge = "$(head -c 100000 /dev/zero | tr '\\0' x)";
   const Case cases[] = {
-      {"--frobnicate", "vururedu: unknown option '--frobnicate'\n"},
-      {"extra", "vururedu: unknown option 'extra'\n"},
-      {"--drive", "vururedu: option --drive needs a value\n"},
+      {"--frobnicate", usage("unknown option '--frobnicate'")},
+      {"-x", usage("unknown option '-x'")},
+      {"extra", usage("unexpected argument 'extra'")},
+      {"-", usage("unexpected argument '-'")},
+      // `--` ends the options: what follows is an argument, which the
+      // program takes none of.
+      {"-- --help", usage("unexpected argument '--help'")},
+      {"--drive", usage("option --drive needs a value")},
       {"--drive B=/tmp",
-       "vururedu: --drive B=/tmp: bad drive letter 'B' (C to Z)\n"},
+       usage("--drive B=/tmp: bad drive letter 'B' (C to Z)")},
       {"--drive 1=/tmp",
-       "vururedu: --drive 1=/tmp: bad drive letter '1' (C to Z)\n"},
-      {"--drive C/tmp", "vururedu: --drive C/tmp: expected X=DIR\n"},
-      // The second of two for one letter, the same directory or not.
+       usage("--drive 1=/tmp: bad drive letter '1' (C to Z)")},
+      {"--drive C/tmp", usage("--drive C/tmp: expected X=DIR")},
+      // The second of two for one letter, the same directory or not, quoted
+      // printable and bounded.
       {"--drive C=/tmp --drive c=/",
-       "vururedu: --drive c=/: drive C is given "
-       "twice\n"},
+       usage("--drive c=/: drive C is given twice")},
       {"--drive D=/tmp --drive D=/tmp",
-       "vururedu: --drive D=/tmp: drive D is "
-       "given twice\n"},
-      {"--drive D=" + path("none"), "vururedu: --drive D=" + path("none") +
-                                        ": no such directory " + path("none") +
-                                        "\n"},
+       usage("--drive D=/tmp: drive D is given twice")},
+      {"--drive C=/tmp --drive \"C=/tmp/" + esc + "\"",
+       usage("--drive C=/tmp/\\x1B[2J: drive C is given twice")},
+      {"--drive C=/tmp --drive \"C=/" + huge + "\"",
+       usage("--drive C=/" + std::string(197, 'x') +
+             "...: drive C is given twice")},
+      {"--drive D=" + path("none"),
+       usage("--drive D=" + path("none") + ": no such directory " +
+             path("none"))},
       {"--drive C=" + path("bad.txt"),
-       "vururedu: --drive C=" + path("bad.txt") + ": " + path("bad.txt") +
-           " is not a directory\n"},
-      {"--help=x", "vururedu: unknown option '--help=x'\n"},
+       usage("--drive C=" + path("bad.txt") + ": " + path("bad.txt") +
+             " is not a directory")},
+      {"--help=x", usage("unknown option '--help=x'")},
       {"--windows-dir " + path("none"),
-       "vururedu: --windows-dir: no such directory " + path("none") + "\n"},
-      {"--display gui", "vururedu: --display gui: expected " +
-                            display_names(", ", " or ") + "\n"},
+       usage("--windows-dir: no such directory " + path("none"))},
+      {"--display gui",
+       usage("--display gui: expected " + display_names(", ", " or "))},
+      // Files that the options name but cannot be used: no usage error.
       {"--input " + path("none.txt"), "vururedu: cannot read input script " +
                                           path("none.txt") +
                                           ": No such file or directory\n"},
@@ -140,9 +158,9 @@ TEST_F(CommandLineTest, OptionErrorsExitTwoWithOneLine) {
                                         ": No such file or directory\n"},
       // Quoted input never reaches the terminal raw, nor whole.
       {"\"--$(printf 'x\\033]0;owned\\007\\033[2J')\"",
-       "vururedu: unknown option '--x\\x1B]0;owned\\x07\\x1B[2J'\n"},
-      {"\"--$(head -c 100000 /dev/zero | tr '\\0' x)\"",
-       "vururedu: unknown option '--" + std::string(198, 'x') + "...'\n"},
+       usage("unknown option '--x\\x1B]0;owned\\x07\\x1B[2J'")},
+      {"\"--" + huge + "\"",
+       usage("unknown option '--" + std::string(198, 'x') + "...'")},
       {"--input " + path("escape.txt"),
        "vururedu: script " + path("escape.txt") +
            ": line 1: unknown event 'hop\\x1B[2J'\n"},
@@ -185,6 +203,19 @@ TEST_F(CommandLineTest, BadNumbersInTheEnvironmentExitTwoWithOneLine) {
     Outcome r = run(common() + " --input s", c.name + "='" + c.value + "'");
     EXPECT_EQ(r.status, 2) << c.name << "=" << c.value;
     EXPECT_EQ(r.err, "vururedu: " + c.name + "=" + c.value + c.message);
+  }
+  // The value is quoted as every input is: printable and bounded.
+  for (const char* name : {"W16_READ_AHEAD", "W16_FAIL_WRITES_AFTER"}) {
+    const std::string& what =
+        std::string(name) == "W16_READ_AHEAD" ? workers : bytes;
+    Outcome r = run(common() + " --input s",
+                    std::string(name) + "=\"$(printf '1\\033[2J')\"");
+    EXPECT_EQ(r.err, "vururedu: " + std::string(name) + "=1\\x1B[2J" + what);
+    r = run(
+        common() + " --input s",
+        std::string(name) + "=\"$(head -c 100000 /dev/zero | tr '\\0' 7)x\"");
+    EXPECT_EQ(r.err, "vururedu: " + std::string(name) + "=" +
+                         std::string(200, '7') + "..." + what);
   }
   EXPECT_NE(access(path("home/w16/VURUREDU.LCK").c_str(), F_OK), 0)
       << "stopped before the instance lock";
@@ -268,7 +299,8 @@ TEST_F(CommandLineTest, UsedUpScriptStallsWithStatusTwo) {
 }
 
 TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
-  // --help wins over any option after it, and is one line per option.
+  // --help wins over any option after it, and is one line per option and
+  // per environment variable that the platform reads, 80 columns at most.
   Outcome help = run("--display headless --help --frobnicate");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
@@ -278,15 +310,103 @@ TEST_F(CommandLineTest, HelpAndVersionGoToStandardOutput) {
            "\n  --drive X=DIR ", "\n  --windows-dir DIR ",
            "\n  --display " + display_names("|", "|") + " ",
            "\n  --input FILE|- ", "\n  --log FILE ", "\n  --help ",
-           "\n  --version "}) {
+           "\n  --version ", "\n  -- "}) {
     EXPECT_NE(out.find(option), std::string::npos) << option;
+  }
+  for (const char* variable :
+       {"W16_HOME", "XDG_CONFIG_HOME", "HOME", "W16_READ_AHEAD",
+        "W16_FAIL_WRITES_AFTER", "W16_UNKNOWN_TYPES", "W16_SCREENSHOT", "TERM",
+        "NO_COLOR", "TMPDIR", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    EXPECT_NE(out.find("\n  " + std::string(variable) + " "), std::string::npos)
+        << variable;
+  }
+  std::stringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
   }
   Outcome version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.err, "");
   out = read("out");
-  EXPECT_EQ(out.rfind("vururedu 1.", 0), 0u) << out;
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(out.rfind("vururedu " VURUREDU_VERSION "\n", 0), 0u) << out;
+  EXPECT_NE(out.find("Copyright (C) "), std::string::npos) << out;
+  EXPECT_NE(out.find("MIT (Expat)"), std::string::npos) << out;
+}
+
+// What --help and --version print must arrive; when it cannot, they say so
+// and end with 1: a full disk, a pipe whose reader has gone, no stdout.
+TEST_F(CommandLineTest, HelpAndVersionThatCannotBeWrittenExitOne) {
+  const std::string binary = VURUREDU_BINARY;
+  struct Case {
+    std::string command, error;
+  } cases[] = {
+      {"'" + binary + "' --help >/dev/full 2>err; echo $? >status",
+       "No space left on device"},
+      {"'" + binary + "' --version >/dev/full 2>err; echo $? >status",
+       "No space left on device"},
+      {"{ sleep 0.5; '" + binary + "' --help 2>err; echo $? >status; } | true",
+       "Broken pipe"},
+      {"'" + binary + "' --version >&- 2>err; echo $? >status",
+       "Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(std::system(("cd '" + dir_ + "' && " + c.command).c_str()), 0);
+    EXPECT_EQ(read("status"), "1\n") << c.command;
+    EXPECT_EQ(read("err"),
+              "vururedu: cannot write to standard output: " + c.error + "\n")
+        << c.command;
+  }
+}
+
+// The options and the environment are all checked before anything is made
+// on disk: a run that stops on one leaves no platform directory behind.
+TEST_F(CommandLineTest, NothingIsMadeBeforeTheOptionsAndEnvironmentPass) {
+  const std::string drive = "--display headless --drive C='" + path("c") + "'";
+  struct Case {
+    std::string args, env;
+  } cases[] = {
+      {drive + " --log /nonexistent/dir/x", ""},
+      {drive + " --input " + path("none.txt"), ""},
+      {drive + " --frobnicate", ""},
+      {drive, "W16_READ_AHEAD=lots"},
+      {"--display headless --drive C=" + path("none"), ""},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run_with(c.args, "", "", VURUREDU_BINARY, c.env);
+    EXPECT_EQ(r.status, 2) << c.args << " " << c.env << ": " << r.err;
+    EXPECT_NE(access(path("home/.config").c_str(), F_OK), 0)
+        << c.args << " " << c.env;
+  }
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules
+// say; an absolute one holds the platform directory.
+TEST_F(CommandLineTest, PlatformDirectoryFollowsAnAbsoluteXdgConfigHome) {
+  write("s", "click 2\n");
+  const std::string args =
+      "--display headless --drive C='" + path("c") + "' --input s";
+  Outcome relative =
+      run_with(args, "", "", VURUREDU_BINARY, "XDG_CONFIG_HOME=relcfg");
+  EXPECT_EQ(relative.status, 0) << relative.err;
+  EXPECT_NE(access(path("relcfg").c_str(), F_OK), 0);
+  EXPECT_EQ(access(path("home/.config/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+  Outcome absolute = run_with(args, "", "", VURUREDU_BINARY,
+                              "XDG_CONFIG_HOME='" + path("cfg") + "'");
+  EXPECT_EQ(absolute.status, 0) << absolute.err;
+  EXPECT_EQ(access(path("cfg/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+}
+
+// A terminal display asked for where there is no terminal (a job in a
+// session of its own) names the display that needs none.
+TEST_F(CommandLineTest, NoTerminalForTheTtyDisplayPointsToHeadless) {
+  if (std::system("command -v setsid >/dev/null") != 0)
+    GTEST_SKIP() << "no setsid";
+  Outcome r = run_with("--display tty --drive C='" + path("c") + "'",
+                       path("home/w16"), "setsid -w");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vururedu: cannot open the terminal /dev/tty: No such device or "
+            "address; use --display headless for a run without a screen\n");
 }
 
 TEST_F(CommandLineTest, DefaultPlatformDirectoryIsMadeAndHoldsTheLock) {

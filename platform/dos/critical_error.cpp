@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/exit_status.h"
 #include "platform/host/printable.h"
 
 namespace w16::dosfs {
@@ -29,7 +30,7 @@ void abort_program(std::string message, const char* why, int err) {
     return;
   }
   std::puts(message.c_str());
-  std::exit(1);
+  std::exit(kExitWriteFailed);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // into the messages that PeekMessage hands out after the posted ones.
 #include <algorithm>
 
+#include "platform/host/exit_status.h"
 #include "platform/user/user.h"
 #include "platform/user/user_state.h"
 
@@ -220,7 +221,8 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
   *msg = MSG{};
   if (e.kind == InputEvent::Kind::EndSession ||
       e.kind == InputEvent::Kind::Lost) {
-    end_session(e.kind == InputEvent::Kind::Lost ? 2 : 0);
+    end_session(e.kind == InputEvent::Kind::Lost ? kExitPlatformError
+                                                 : kExitDone);
     return false;
   }
   if (s.session_end >= 0) return false;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/host/clock.h"
+#include "platform/host/exit_status.h"
 #include "platform/user/user.h"
 #include "platform/user/user_state.h"
 #include "platform/user/window_log.h"
@@ -55,7 +56,7 @@ std::uint64_t clock_now() { return now_ms(); }
 void stall(const std::string& reason) {
   if (stall_handler()) stall_handler()(reason);
   std::fprintf(stderr, "vururedu: %s\n", reason.c_str());
-  std::exit(2);
+  std::exit(kExitPlatformError);
 }
 
 std::string waiting_window() {

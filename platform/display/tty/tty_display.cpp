@@ -156,15 +156,16 @@ bool TtyDisplay::open(const DisplayEnvironment& env, bool unicode,
 }
 
 bool TtyDisplay::open_terminal(std::string* error) {
+  const char* headless = "; use --display headless for a run without a screen";
   tty_out_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_out_ < 0) {
     *error = std::string("cannot open the terminal /dev/tty: ") +
-             std::strerror(errno);
+             std::strerror(errno) + headless;
     return false;
   }
   tty_in_ = ::open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (tty_in_ < 0) {
-    *error = "cannot open the terminal /dev/tty";
+    *error = std::string("cannot open the terminal /dev/tty") + headless;
     ::close(tty_out_);
     tty_out_ = -1;
     return false;

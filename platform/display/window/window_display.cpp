@@ -25,6 +25,7 @@
 #include "platform/display/common/input_events.h"
 #include "platform/display/window/png.h"
 #include "platform/display/window/window_screen.h"
+#include "platform/host/exit_status.h"
 
 namespace w16 {
 
@@ -389,7 +390,7 @@ int on_x_io_error(::Display*) {
     for (;;) pause();
   std::fprintf(stderr, "vururedu: the desktop window is lost (%s)\n",
                "the desktop is gone");
-  std::exit(2);
+  std::exit(kExitPlatformError);
 }
 #endif
 
