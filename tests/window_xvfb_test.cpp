@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -461,17 +460,13 @@ POINT drive_dialog_control(int id) {
   return {0, 0};
 }
 
-// The StartupWMClass of the menu entry.
+// The StartupWMClass of the menu entry, as the build makes it.
 std::string startup_wm_class() {
-  namespace fs = std::filesystem;
-  for (const auto& entry :
-       fs::directory_iterator(std::string(VURUREDU_SOURCE_DIR) + "/desktop")) {
-    const std::string name = entry.path().filename();
-    if (name.find(".desktop") == std::string::npos) continue;
-    std::ifstream in(entry.path());
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("StartupWMClass=", 0) == 0) return line.substr(15);
-  }
+  const std::string program = VURUREDU_BINARY;
+  std::ifstream in(program.substr(0, program.rfind('/')) + "/desktop/" +
+                   VURUREDU_DESKTOP_ID + ".desktop");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("StartupWMClass=", 0) == 0) return line.substr(15);
   return "";
 }
 

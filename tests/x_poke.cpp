@@ -1,6 +1,6 @@
 // x_poke: what a user and a window manager do to the program's desktop
 // window, for the window display's tests, on the X display that $DISPLAY
-// names. The window is the top-level one of class "vururedu".
+// names. The window is the top-level one whose class is the desktop ID.
 //   x_poke wait      waits until the window is there
 //   x_poke key NAME  presses and releases a key in it (F9, Return, m with
 //                    "alt" after the name for Alt+M)
@@ -44,7 +44,8 @@ Window find_window(Display* x) {
   for (unsigned int i = 0; i < count && !found; ++i) {
     XClassHint hint{};
     if (XGetClassHint(x, children[i], &hint)) {
-      if (hint.res_class && std::strcmp(hint.res_class, "vururedu") == 0)
+      if (hint.res_class &&
+          std::strcmp(hint.res_class, VURUREDU_DESKTOP_ID) == 0)
         found = children[i];
       if (hint.res_name) XFree(hint.res_name);
       if (hint.res_class) XFree(hint.res_class);

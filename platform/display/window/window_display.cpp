@@ -36,9 +36,9 @@ constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 480;
 
 // The host window's class (WM_CLASS under X11, the application ID under
-// Wayland): the menu entry's StartupWMClass names it, so that the desktop
-// knows the window for the entry's.
-constexpr const char* kWindowClass = "vururedu";
+// Wayland): the desktop ID, which names the menu entry and its
+// StartupWMClass, so that the desktop knows the window for the entry's.
+constexpr const char* kWindowClass = VURUREDU_DESKTOP_ID;
 // The host window's title while no dialog is active.
 constexpr const char* kDefaultTitle = "vururedu";
 
