@@ -244,6 +244,15 @@ class TtyTmuxTest : public ::testing::Test {
         << tmux_->screen_text();
   }
   bool ended() { return whole_program::file_exists(dir_ / "status"); }
+  // The drive dialog is its icon: the title on the bottom row, the
+  // picture's top row of half blocks above it.
+  bool iconic() {
+    int x, y;
+    std::vector<std::string> rows = tmux_->screen();
+    return tmux_->find("RiVizer for Windows", &x, &y) &&
+           y + 1 == static_cast<int>(rows.size()) && y >= 4 &&
+           rows[y - 4].find("▀▀▀▀▀▀▀▀") != std::string::npos;
+  }
   int exit_status() {
     return std::stoi(whole_program::read_file(dir_ / "status"));
   }
@@ -421,8 +430,7 @@ TEST_F(TtyTmuxTest, MinimisedDuringTheWalkShowsTheIconAndRestoresByClick) {
   tmux_->keys("F9");
   // The drive dialog becomes its icon with the caption beneath, at the
   // bottom; its progress dialog is hidden meanwhile.
-  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
-      << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return iconic(); })) << tmux_->screen_text();
   EXPECT_FALSE(tmux_->shows("Total Files"));
   int x, y;
   ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
@@ -468,11 +476,11 @@ TEST_F(TtyTmuxTest, WhatMinimisesTheDialogTheKeysAndAClickRestore) {
     int x, y;
     ASSERT_TRUE(tmux_->find("RiVizer for Windows", &x, &y));
     EXPECT_EQ(y, 29);
-    EXPECT_TRUE(tmux_->shows("▀▀▀▀▀▀▀▀"));
+    EXPECT_TRUE(iconic());
     way.restore();
     ASSERT_TRUE(wait_for([&] { return tmux_->shows("Drives"); }))
         << tmux_->screen_text();
-    EXPECT_FALSE(tmux_->shows("▀▀▀▀"));
+    EXPECT_FALSE(iconic());
     // Restored, not started: nothing but the drive dialog is up.
     EXPECT_FALSE(tmux_->shows("Total Files"));
   }
@@ -517,11 +525,10 @@ TEST_F(TtyTmuxTest, RunEndingWhileMinimisedShowsItsFinishNotice) {
   tmux_->keys("Enter");
   wait_for_progress();
   tmux_->keys("F9");
-  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
-      << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return iconic(); })) << tmux_->screen_text();
   // The notice comes up over the icon, and is logged.
   ASSERT_TRUE(wait_for([&] {
-    return tmux_->shows(before_value(FINISHED_FORMAT)) && tmux_->shows("▀▀▀▀");
+    return tmux_->shows(before_value(FINISHED_FORMAT)) && iconic();
   })) << tmux_->screen_text();
   ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
   EXPECT_EQ(exit_status(), 0);
@@ -538,8 +545,7 @@ TEST_F(TtyTmuxTest, RestoredDuringTheWalkShowsCurrentFieldsAndKeepsTheFocus) {
   tmux_->keys("Enter");
   wait_for_progress();
   tmux_->keys("F9");
-  ASSERT_TRUE(wait_for([&] { return tmux_->shows("▀▀▀▀"); }))
-      << tmux_->screen_text();
+  ASSERT_TRUE(wait_for([&] { return iconic(); })) << tmux_->screen_text();
   // The walk goes on while the dialog is an icon: the restore comes once
   // the temporary catalog has grown since (or the walk is over), so that
   // the fields shown after it are newer than those before.
@@ -648,8 +654,8 @@ Pen pen_at(const std::vector<std::vector<Pen>>& pens, int r, int c) {
 
 // How a dialog reads in each look: every control sunk in its own light
 // and dark edge, never boxed into a grid with its neighbours; a push
-// button drawn once; greyed boxes and the focus told apart on the
-// 8-colour console as anywhere else.
+// button raised where edges are thin, drawn once; greyed boxes and the
+// focus told apart on the 8-colour console as anywhere else.
 TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
   struct Case {
     const char* env;
@@ -673,7 +679,6 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
     std::string all = tmux_->screen_text();
     for (const char* joint : {"┌", "┐", "└", "┘", "├", "┤", "┬", "┴", "┼", "+"})
       EXPECT_EQ(all.find(joint), std::string::npos) << joint << "\n" << all;
-    // The button is its brackets alone: no edge beside or round it.
     int ok_x, ok_y;
     ASSERT_TRUE(tmux_->find("[     Ok     ]", &ok_x, &ok_y)) << all;
     auto cell = [&](int cx, int cy) {
@@ -686,11 +691,33 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
       while (end < row.size() && (row[end] & 0xC0) == 0x80) ++end;
       return at < row.size() ? row.substr(at, end - at) : std::string(" ");
     };
-    EXPECT_EQ(cell(ok_x - 1, ok_y), " ");
-    EXPECT_EQ(cell(ok_x + 14, ok_y), " ");
-    for (int k = 0; k < 14; ++k) {
-      EXPECT_EQ(cell(ok_x + k, ok_y - 1), " ") << k;
-      EXPECT_EQ(cell(ok_x + k, ok_y + 1), " ") << k;
+    if (std::string(c.env).empty()) {
+      // In 256 colours the face is grey 250, the light edge 255 and the
+      // dark one 240: a push button raised (light above and left, dark
+      // below and right), C's box sunk (dark above, light below), and the
+      // row between C and D holding C's lower edge over D's upper one.
+      std::vector<std::vector<Pen>> pens = pens_of(tmux_->screen_sgr());
+      EXPECT_EQ(cell(ok_x - 1, ok_y), "▕");
+      EXPECT_EQ(cell(ok_x + 14, ok_y), "▏");
+      EXPECT_EQ(cell(ok_x + 3, ok_y - 1), "▁");
+      EXPECT_EQ(pen_at(pens, ok_y - 1, ok_x + 3).fg, 255);
+      EXPECT_EQ(pen_at(pens, ok_y - 1, ok_x + 3).bg, 250);
+      EXPECT_EQ(pen_at(pens, ok_y, ok_x - 1).fg, 255);
+      EXPECT_EQ(pen_at(pens, ok_y, ok_x + 14).fg, 240);
+      EXPECT_EQ(pen_at(pens, y - 1, x + 2).fg, 240);
+      EXPECT_EQ(cell(x + 2, y + 1), "▀");
+      EXPECT_EQ(pen_at(pens, y + 1, x + 2).fg, 255);
+      EXPECT_EQ(pen_at(pens, y + 1, x + 2).bg, 240);
+    } else {
+      // In lines the button is its brackets alone, and stacked boxes are
+      // no ladder of rules: the row between C and D is blank.
+      EXPECT_EQ(cell(ok_x - 1, ok_y), " ");
+      EXPECT_EQ(cell(ok_x + 14, ok_y), " ");
+      for (int k = 0; k < 14; ++k) {
+        EXPECT_EQ(cell(ok_x + k, ok_y - 1), " ") << k;
+        EXPECT_EQ(cell(ok_x + k, ok_y + 1), " ") << k;
+      }
+      for (int k = 0; k < 5; ++k) EXPECT_EQ(cell(x + k, y + 1), " ") << k;
     }
     if (std::string(c.env) == "TERM=linux") {
       // Eight colours: greyed E apart from D (ticked, not focused), the
@@ -805,7 +832,7 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
         } else if (box.find("Total Files") != std::string::npos) {
           ++progress_frames;
           for (const char* part : {"<Total Files>", "<Arc File  -->>",
-                                   "<Total Arcs>", "[ Cancel ]"})
+                                   "<Total Arcs", "[ Cancel ]"})
             EXPECT_NE(box.find(part), std::string::npos) << part << "\n"
                                                          << shot;
         } else if (box.find("files processed") != std::string::npos) {

@@ -203,14 +203,24 @@ DialogCells layout_dialog(const DialogTemplate& dialog, bool framed) {
         at = std::max(at, out.controls[j].column + reach(j));
       }
     }
-    int button_width = 0;
-    for (int k : column)
-      if (out.controls[k].kind == CellKind::Button)
-        button_width = std::max(button_width, out.controls[k].width);
+    // Controls of one column that the template draws equally wide stay
+    // so (and its push buttons all are): a column of labels, fields or
+    // buttons lines up on both edges, its frames too.
+    auto same_width = [&](int a, int b) {
+      const ControlCells& x = out.controls[a];
+      const ControlCells& y = out.controls[b];
+      if (x.kind != y.kind) return false;
+      return x.kind == CellKind::Button ||
+             dialog.controls[a].cx == dialog.controls[b].cx;
+    };
+    for (int k : column) {
+      int width = out.controls[k].width;
+      for (int j : column)
+        if (same_width(j, k)) width = std::max(width, out.controls[j].width);
+      out.controls[k].width = width;
+    }
     for (int k : column) {
       out.controls[k].column = at;
-      if (out.controls[k].kind == CellKind::Button)
-        out.controls[k].width = button_width;
       placed[k] = true;
     }
   }

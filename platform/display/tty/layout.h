@@ -51,7 +51,8 @@ CellKind cell_kind(const ControlTemplate& control);
 // edges closer than 3 units share a column, placed at round(x/4) of its
 // leftmost edge and pushed right as far as needed so that the text of every
 // control ends at least one cell before the next control on its row; push
-// buttons of one column share the widest width; the client area widens to
+// buttons of one column share the widest width, and so do controls of one
+// column and kind whose template widths are equal; the client area widens to
 // fit its widest row plus one cell. A static whose template text is a number
 // is given room for ten digits.
 //

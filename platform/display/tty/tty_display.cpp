@@ -133,6 +133,17 @@ bool TtyDisplay::open(const DisplayEnvironment& env, bool unicode,
   // Nothing is written until the first frame, which opens the screen.
   description.strings.enter = description.enter_screen + kMouseOn;
   description.strings.ascii = !unicode;
+  if (description.strings.colours >= 256) {
+    // The greys of the 3-D look apart from each other in every common
+    // palette: a face of grey 250, a light edge of 255 and a dark one of
+    // 240 (the 16-colour white and bright white are nearly one colour in
+    // many terminals' palettes).
+    std::vector<std::uint8_t>& p = description.strings.palette;
+    for (int i = 0; i < 16; ++i) p.push_back(static_cast<std::uint8_t>(i));
+    p[7] = 250;
+    p[8] = 240;
+    p[15] = 255;
+  }
   leave_ = std::string(kMouseOff) + description.leave_screen;
   frames_.emplace(std::move(description.strings));
   // From here on every end of the program gives the terminal back.

@@ -37,6 +37,10 @@ void FrameWriter::pen(std::string& out, const CellStyle& style) {
     want.bg &= 7;
   }
   if (colours <= 0) want.fg = 7, want.bg = 0;
+  if (colours > 0 && strings_.palette.size() == 16) {
+    if (want.fg < 16) want.fg = strings_.palette[want.fg];
+    if (want.bg < 16) want.bg = strings_.palette[want.bg];
+  }
   if (pen_known_ && want == pen_) return;
   out += strings_.sgr0;
   if (want.bold) out += strings_.bold;

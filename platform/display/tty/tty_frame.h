@@ -9,8 +9,10 @@
 // terminal, so tests can read what a frame would say.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/display/tty/tty_canvas.h"
 
@@ -38,6 +40,9 @@ struct TerminalStrings {
   bool wraps_at_once = false;
   int colours = 0;     // 0: draw without colours
   bool ascii = false;  // the locale has no UTF-8: other glyphs go as '?'
+  // The colour each of the 16 palette indices is sent as (a terminal of
+  // 256 colours has greys of its own between them); the identity if empty.
+  std::vector<std::uint8_t> palette;
 };
 
 class FrameWriter {

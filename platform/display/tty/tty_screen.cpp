@@ -34,6 +34,7 @@ bool is_edge(char32_t g) {
     case U'│':
     case U'-':
     case U'|':
+    case U'▀':  // a bottom and a top edge in one cell
       return true;
     default:
       return false;
@@ -95,6 +96,7 @@ void TtyScreen::placed(Shown& shown, const TopLevel& top) {
     tty.owned.assign(
         static_cast<std::size_t>(std::max(0, width)) * std::max(0, height),
         false);
+    tty.edges.assign(tty.owned.size(), TtyShown::EdgeCell{});
   }
 }
 
@@ -129,6 +131,7 @@ void TtyScreen::clear(Shown& shown) {
   tty.canvas.fill({0, 0, s16(tty.canvas.width()), s16(tty.canvas.height())},
                   U' ', face);
   std::fill(tty.owned.begin(), tty.owned.end(), false);
+  std::fill(tty.edges.begin(), tty.edges.end(), TtyShown::EdgeCell{});
   tty.buttons.clear();
   tty.controls.clear();
 }
@@ -197,8 +200,10 @@ void TtyScreen::draw(Shown& shown, const PaintOp& op) {
       canvas.set_clip(at.client);
       RECT drawn = draw_control(canvas, at.origin, op.control, theme_);
       canvas.reset_clip();
-      if (op.control.kind == ControlKind::PushButton)
+      if (op.control.kind == ControlKind::PushButton) {
         tty.buttons.push_back({drawn, op.control.enabled});
+        raise_button(tty, drawn, at.client);
+      }
       tty.controls.insert(op.control.control);
       own_text_rows(canvas, drawn, at.client, tty.owned);
       break;
@@ -225,37 +230,59 @@ void TtyScreen::draw(Shown& shown, const PaintOp& op) {
 
 // A sunken (or raised) edge round a control: the top and left in the
 // first colour, the bottom and right in the second, on the cells just
-// outside it. A push button is drawn raised by its own cells, so a frame
-// round one is left out. The edge never covers a letter: it is drawn whole
-// or not at all, on blank cells or other edges, inside the client area.
-// Where two edges meet in one cell the top or left one (the dark edge of a
-// sunken control, the more visible) wins.
+// outside it. A push button draws its own raised edge (raise_button), so a
+// frame round one is left out. The edge never covers a letter: it is drawn
+// whole or not at all, on blank cells or other edges, inside the client
+// area.
 void TtyScreen::draw_frame_edges(TtyShown& shown, const PaintOp& op,
                                  const RECT& client) {
-  Canvas& canvas = shown.canvas;
-  const int ox = client.left, oy = client.top;
-  const RECT r = {s16(ox + op.rect.left), s16(oy + op.rect.top),
-                  s16(ox + op.rect.right), s16(oy + op.rect.bottom)};
+  const RECT r = {
+      s16(client.left + op.rect.left), s16(client.top + op.rect.top),
+      s16(client.left + op.rect.right), s16(client.top + op.rect.bottom)};
   for (const TtyShown::Button& button : shown.buttons)
     if (encloses(r, button.cells)) return;
+  draw_edges(shown, r, client, theme_.colour ? palette_index(op.a) : 7,
+             theme_.colour ? palette_index(op.b) : 7);
+}
+
+// Push buttons stand raised: light above and left, dark below and right,
+// where the edges can be drawn thin (line characters would box every
+// button in; there the brackets alone show it).
+void TtyScreen::raise_button(TtyShown& shown, const RECT& cells,
+                             const RECT& client) {
+  if (!theme_.colour || !theme_.thin_edges || !shown.layout.control_frames)
+    return;
+  draw_edges(shown,
+             {s16(cells.left - 1), s16(cells.top - 1), s16(cells.right + 1),
+              s16(cells.bottom + 1)},
+             client, theme_.light, theme_.dark);
+}
+
+// The edge cells of rectangle `r` (canvas cells; the frame on its border).
+// A row that is the bottom edge of one control and the top edge of the
+// next keeps both: thin, the upper half of the cell in the one's colour and
+// the lower half in the other's; in lines, blank, so that a stack of
+// controls does not read as a ladder of rules.
+void TtyScreen::draw_edges(TtyShown& shown, const RECT& r, const RECT& client,
+                           std::uint8_t first, std::uint8_t second) {
+  Canvas& canvas = shown.canvas;
   const int left = r.left, top = r.top, right = r.right - 1,
             bottom = r.bottom - 1;
   const EdgeGlyphs g = edge_glyphs(theme_);
-  const std::uint8_t first = theme_.colour ? palette_index(op.a) : 7;
-  const std::uint8_t second = theme_.colour ? palette_index(op.b) : 7;
   struct Edge {
     int x, y;
     char32_t glyph;
     bool leading;  // top or left
+    bool across;   // top or bottom
   };
   std::vector<Edge> edges;
   for (int x = left + 1; x < right; ++x) {
-    edges.push_back({x, top, g.top, true});
-    edges.push_back({x, bottom, g.bottom, false});
+    edges.push_back({x, top, g.top, true, true});
+    edges.push_back({x, bottom, g.bottom, false, true});
   }
   for (int y = top + 1; y < bottom; ++y) {
-    edges.push_back({left, y, g.left, true});
-    edges.push_back({right, y, g.right, false});
+    edges.push_back({left, y, g.left, true, false});
+    edges.push_back({right, y, g.right, false, false});
   }
   for (const Edge& e : edges) {
     if (e.x < client.left || e.x >= client.right || e.y < client.top ||
@@ -267,38 +294,36 @@ void TtyScreen::draw_frame_edges(TtyShown& shown, const PaintOp& op,
   }
   for (const Edge& e : edges) {
     Cell& cell = canvas.at(e.x, e.y);
-    if (cell.glyph != U' ' && !e.leading) continue;
-    cell.glyph = e.glyph;
-    if (theme_.colour) cell.style.fg = e.leading ? first : second;
-  }
-  // A row shared by the bottom of one control and the top of the next is
-  // one line: where the two differ in width, the wider one's end goes on as
-  // the top edge rather than jump to the other side of the cell.
-  if (g.top == g.bottom) return;
-  for (int y : {top, bottom}) {
-    int x = client.left;
-    while (x < client.right) {
-      int end = x;
-      bool tops = false, bottoms = false;
-      std::uint8_t fg = 0;
-      for (; end < client.right; ++end) {
-        const Cell& cell = canvas.at(end, y);
-        if (cell.glyph == g.top) {
-          tops = true;
-          fg = cell.style.fg;
-        } else if (cell.glyph != g.bottom) {
-          break;
-        } else {
-          bottoms = true;
+    const std::uint8_t colour = e.leading ? first : second;
+    TtyShown::EdgeCell& was = shown.edges[e.y * canvas.width() + e.x];
+    if (!e.across) {
+      // Where a side meets another edge the first drawn stays.
+      if (cell.glyph != U' ') continue;
+      cell.glyph = e.glyph;
+      if (theme_.colour) cell.style.fg = colour;
+      continue;
+    }
+    if (e.leading) {
+      was.top = true;
+      was.top_fg = colour;
+    } else {
+      was.bottom = true;
+      was.bottom_fg = colour;
+    }
+    if (was.top && was.bottom) {
+      if (g.top == g.bottom) {
+        cell.glyph = U' ';
+      } else {
+        cell.glyph = U'▀';
+        if (theme_.colour) {
+          cell.style.fg = was.bottom_fg;
+          cell.style.bg = was.top_fg;
         }
       }
-      if (tops && bottoms)
-        for (int k = x; k < end; ++k) {
-          canvas.at(k, y).glyph = g.top;
-          canvas.at(k, y).style.fg = fg;
-        }
-      x = end + 1;
+      continue;
     }
+    cell.glyph = e.glyph;
+    if (theme_.colour) cell.style.fg = colour;
   }
 }
 

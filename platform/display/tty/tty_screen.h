@@ -96,6 +96,12 @@ class TtyScreen : public DrawingDisplay {
   struct TtyShown : Shown {
     Canvas canvas, before;
     std::vector<bool> owned;
+    // Which horizontal edges each cell holds, in which colours.
+    struct EdgeCell {
+      bool top = false, bottom = false;
+      std::uint8_t top_fg = 0, bottom_fg = 0;
+    };
+    std::vector<EdgeCell> edges;
     bool painted = false;
     struct Button {
       RECT cells;  // on the canvas
@@ -122,6 +128,9 @@ class TtyScreen : public DrawingDisplay {
   // Draws the push button held down by the mouse, pressed, onto the screen.
   void draw_pressed(const TtyShown& shown);
   void draw_frame_edges(TtyShown& shown, const PaintOp& op, const RECT& client);
+  void raise_button(TtyShown& shown, const RECT& cells, const RECT& client);
+  void draw_edges(TtyShown& shown, const RECT& r, const RECT& client,
+                  std::uint8_t first, std::uint8_t second);
   void draw_size_notice();
 
   int width_, height_;

@@ -399,34 +399,48 @@ TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
                 static_cast<std::int16_t>(first.right + 1),
                 static_cast<std::int16_t>(first.top + 3)},
                0, 0);
-  for (const std::string& line : rows(screen))
-    for (const char* glyph : {"▁", "▔", "▕", "▏"})
-      EXPECT_EQ(line.find(glyph), std::string::npos) << line;
-  frame_controls(screen, 1, layout);
+  const RECT& cancel = layout.controls[13];  // 220
+  const int cancel_row = layout.client.top + cancel.top;
   std::vector<std::string> r = rows(screen);
+  for (int k = 0; k < cancel_row - 1; ++k)  // the button's own edges below
+    for (const char* glyph : {"▁", "▔", "▕", "▏"})
+      EXPECT_EQ(r[k].find(glyph), std::string::npos) << r[k];
+  frame_controls(screen, 1, layout);
+  r = rows(screen);
   const int row = layout.client.top + first.top;
   EXPECT_NE(r[row].find("▕Drive     -->▏"), std::string::npos) << r[row];
   EXPECT_NE(r[row].find("▕Total Files▏"), std::string::npos) << r[row];
   EXPECT_NE(r[row - 1].find(" ▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos) << r[row - 1];
-  // Between Drive --> and Directory -> (one cell narrower) one line, the
-  // upper one's end carried on: no step to the cell's other side.
-  EXPECT_NE(r[row + 1].find(" ▁▁▁▁▁▁▁▁▁▁▁▁▁ "), std::string::npos)
+  // The labels of one template width are equally wide: no ragged column.
+  EXPECT_NE(r[row + 2].find("▕Total Dirs.▏"), std::string::npos) << r[row + 2];
+  EXPECT_NE(r[row + 4].find("▕Total Zips ▏"), std::string::npos) << r[row + 4];
+  EXPECT_NE(r[row + 2].find("▕Directory -> ▏"), std::string::npos)
+      << r[row + 2];
+  // Between Drive --> and Directory -> both edges: the upper one's bottom
+  // (light) above the lower one's top (dark), in one row of half cells.
+  EXPECT_NE(r[row + 1].find(" ▀▀▀▀▀▀▀▀▀▀▀▀▀ "), std::string::npos)
       << r[row + 1];
-  EXPECT_EQ(r[row + 1].find("▔"), std::string::npos) << r[row + 1];
-  // The push button keeps its brackets alone.
-  const RECT& cancel = layout.controls[13];  // 220
-  const int cancel_row = layout.client.top + cancel.top;
-  EXPECT_NE(r[cancel_row].find(" [ Cancel ] "), std::string::npos)
+  const Canvas& canvas = screen.screen();
+  const int x = layout.client.left + layout.controls[4].left;  // 205
+  const std::uint8_t light = palette_index(RGB(255, 255, 255)),
+                     dark = palette_index(RGB(128, 128, 128));
+  EXPECT_EQ(canvas.at(x, row + 1).style.fg, light);
+  EXPECT_EQ(canvas.at(x, row + 1).style.bg, dark);
+  // In colour the edges are the 3-D look's: dark above, light below.
+  EXPECT_EQ(canvas.at(x, row - 1).style.fg, dark);
+  // The push button stands raised: light above and left, dark below and
+  // right.
+  EXPECT_NE(r[cancel_row].find("▕[ Cancel ]▏"), std::string::npos)
       << r[cancel_row];
-  for (int k : {cancel_row - 1, cancel_row + 1})
-    EXPECT_EQ(r[k].find_first_not_of(" ║"), std::string::npos) << r[k];
+  const int cx = layout.client.left + cancel.left;
+  EXPECT_EQ(canvas.at(cx + 2, cancel_row - 1).glyph, U'▁');
+  EXPECT_EQ(canvas.at(cx + 2, cancel_row - 1).style.fg, screen.theme().light);
+  EXPECT_EQ(canvas.at(cx + 2, cancel_row + 1).glyph, U'▔');
+  EXPECT_EQ(canvas.at(cx + 2, cancel_row + 1).style.fg, screen.theme().dark);
+  EXPECT_EQ(canvas.at(cx - 1, cancel_row).style.fg, screen.theme().light);
   for (const std::string& line : r)
     for (const char* joint : {"┌", "├", "┤", "┬", "┴", "┼", "└", "┘", "┐"})
       EXPECT_EQ(line.find(joint), std::string::npos) << line;
-  // In colour the edges are the 3-D look's: dark above, light below.
-  const Canvas& canvas = screen.screen();
-  const int x = layout.client.left + layout.controls[4].left;  // 205
-  EXPECT_EQ(canvas.at(x, row - 1).style.fg, palette_index(RGB(128, 128, 128)));
 
   // Without colours the same shapes in plain lines.
   TtyScreen plain(100, 30, make_theme(0, true));
@@ -435,7 +449,10 @@ TEST(TtyScreenTest, ControlEdgesShowWholeAndNeverJoinIntoAGrid) {
   frame_controls(plain, 1, layout);
   r = rows(plain);
   EXPECT_NE(r[row].find("│Total Files│"), std::string::npos) << r[row];
-  EXPECT_NE(r[row + 1].find(" ───────────  "), std::string::npos) << r[row + 1];
+  EXPECT_NE(r[row - 1].find(" ───────────  "), std::string::npos) << r[row - 1];
+  // No ladder of rules: the rows between stacked controls stay blank.
+  EXPECT_EQ(r[row + 1].find("─"), std::string::npos) << r[row + 1];
+  EXPECT_NE(r[row + 7].find(" ───────────  "), std::string::npos) << r[row + 7];
 
   // Control frames are left out where the layout had no room for them.
   TtyScreen small(80, 14, make_theme(16, true));
