@@ -211,6 +211,7 @@ TEST_F(ShortCatalogTest, AnArchiveThatCannotBeReadEndsTheRun) {
       {"IO_ERROR_SHIM_OPEN", "pack.zip", ESTALE, std::strerror(ESTALE)},
       {"IO_ERROR_SHIM_OPEN", "pack.zip", ENFILE, std::strerror(ENFILE)},
       {"IO_ERROR_SHIM_OPEN", "pack.zip", EACCES, ""},
+      {"IO_ERROR_SHIM_OPEN", "pack.zip", ENXIO, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + " " + c.name + " " +

@@ -37,7 +37,7 @@ void abort_program(std::string message, const char* why, int err) {
 
 bool loses_entries(int err) {
   return err != 0 && err != ENOENT && err != ENOTDIR && err != ELOOP &&
-         err != EACCES && err != EPERM;
+         err != ENXIO && err != ENODEV && err != EACCES && err != EPERM;
 }
 
 void fail_if_entries_lost(const std::string& host_path,

@@ -26,7 +26,8 @@ namespace w16::dosfs {
 
 // Whether an error met while a directory is read or entered, or a file is
 // opened, loses part of the drive: everything but "not there" (ENOENT,
-// ENOTDIR, ELOOP: gone or changed since it was listed) and "not allowed"
+// ENOTDIR, ELOOP: gone or changed since it was listed; ENXIO, ENODEV: a
+// socket or a device of no device at the name now) and "not allowed"
 // (EACCES, EPERM), which a walk passes over as it always has.
 bool loses_entries(int err);
 
