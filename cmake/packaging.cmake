@@ -14,6 +14,19 @@ include(GNUInstallDirs)
 
 install(TARGETS vururedu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The version is the project's (CMakeLists.txt); the manual page and the
+# changelog's newest entry must name the same one.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/doc/vururedu.1 ${CMAKE_SOURCE_DIR}/doc/changelog)
+file(STRINGS ${CMAKE_SOURCE_DIR}/doc/vururedu.1 man_title REGEX "^\\.TH " LIMIT_COUNT 1)
+file(STRINGS ${CMAKE_SOURCE_DIR}/doc/changelog changelog_head LIMIT_COUNT 1)
+if(NOT man_title MATCHES "\"vururedu ${PROJECT_VERSION}\"")
+  message(FATAL_ERROR "doc/vururedu.1 names another version than ${PROJECT_VERSION}: ${man_title}")
+endif()
+if(NOT changelog_head MATCHES "^vururedu \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog's newest entry is not ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+
 # Debian wants manual pages compressed; gzip -n keeps the archive the same
 # from build to build (no name or time stamp inside).
 set(VURUREDU_MAN_PAGE ${CMAKE_SOURCE_DIR}/doc/vururedu.1)
