@@ -108,7 +108,7 @@ Desktops desktops_of(const DisplayEnvironment& env) {
   }
   if (!env.wayland_display.empty()) {
     d.drivers += d.drivers.empty() ? "wayland" : ",wayland";
-    d.names += (d.names.empty() ? "" : " nor ") +
+    d.names += (d.names.empty() ? "" : " or ") +
                std::string("the Wayland display ") + env.wayland_display;
   }
   return d;
