@@ -552,8 +552,10 @@ int main(int argc, char** argv) {
   set_up_input_and_log(o);
   // Everything is checked: only now is anything made.
   if (default_dir && !is_directory(platform_dir)) {
+    // Its user's alone, whatever the umask: one that the group may write
+    // would be refused.
     if (std::string error;
-        !w16::profile::make_directories(platform_dir, &error)) {
+        !w16::profile::make_directories(platform_dir, &error, 0700)) {
       fail("cannot create platform directory: " + error);
     }
     refuse_unsafe_directories(platform_dir, true);

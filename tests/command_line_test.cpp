@@ -409,12 +409,19 @@ TEST_F(CommandLineTest, NoTerminalForTheTtyDisplayPointsToHeadless) {
             "address; use --display headless for a run without a screen\n");
 }
 
+// The default platform directory is made its user's alone, whatever the
+// umask: one that the group may write would be refused.
 TEST_F(CommandLineTest, DefaultPlatformDirectoryIsMadeAndHoldsTheLock) {
   write("s", "click 2\n");
+  const mode_t mask = ::umask(002);
   Outcome r = run_with(
       "--display headless --drive C='" + path("c") + "' --input s", "");
+  ::umask(mask);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(access(path("home/.config/w16/VURUREDU.LCK").c_str(), F_OK), 0);
+  struct stat st;
+  ASSERT_EQ(::stat(path("home/.config/w16").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST_F(CommandLineTest, W16HomeThatIsNoDirectoryIsAnErrorAndNothingIsMade) {

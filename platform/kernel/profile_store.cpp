@@ -212,7 +212,8 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
   return true;
 }
 
-bool make_directories(const std::string& path, std::string* error) {
+bool make_directories(const std::string& path, std::string* error,
+                      mode_t mode) {
   if (path.empty()) return true;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) {
@@ -222,7 +223,7 @@ bool make_directories(const std::string& path, std::string* error) {
   }
   std::string parent = parent_of(path);
   if (parent != path && !make_directories(parent, error)) return false;
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (mkdir(path.c_str(), mode) != 0 && errno != EEXIST) {
     *error = reason(path, errno);
     return false;
   }

@@ -2,6 +2,8 @@
 // on the host file system.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,9 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
                            std::string* error);
 
 // Creates `path` and its missing parents as directories (0777 less the
-// umask). Returns false with *error set when one cannot be made.
-bool make_directories(const std::string& path, std::string* error);
+// umask; `path` itself `mode` less the umask). Returns false with *error
+// set when one cannot be made.
+bool make_directories(const std::string& path, std::string* error,
+                      mode_t mode = 0777);
 
 }  // namespace w16::profile
