@@ -142,10 +142,11 @@ draw its dialogs in a desktop window of its own (X11 or Wayland), in the
 Windows 3.x look, and puts it in the desktop's menu with its icon.")
 
 # With dpkg-shlibdeps the dependencies are those of the libraries each
-# package really links, with their versions (libncursesw6 and libtinfo6 for
-# the terminal display, libstdc++6, libc6; SDL2 and FreeType for the window
-# display); without it, a fixed list names the same packages. The package
-# check insists on libncursesw6.
+# package really links, with their versions (libtinfo6 for the terminal
+# display, libstdc++6, libc6; SDL2 and FreeType for the window display);
+# without it, a fixed list names the same packages (and ncurses, which the
+# terminal display is built against). The package check insists on
+# libtinfo6.
 find_program(VURUREDU_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VURUREDU_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
