@@ -174,12 +174,6 @@ bool read_symbols(const std::string& path, Symbols* out, std::string* error) {
   return true;
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
-
 TEST(LinkRulesTest, EveryCallOfTheBuiltLibrariesFollowsTheStack) {
   fs::path top = VURUREDU_SOURCE_DIR;
   std::vector<Layer> layers =
@@ -199,7 +193,7 @@ TEST(LinkRulesTest, EveryCallOfTheBuiltLibrariesFollowsTheStack) {
     EXPECT_TRUE(libraries.count(name)) << name;
   std::vector<std::string> bad =
       link_violations(layers, libraries, api_names(top));
-  EXPECT_TRUE(bad.empty()) << joined(bad);
+  EXPECT_EQ(bad, std::vector<std::string>{});
 }
 
 // The check itself, on made-up symbol tables against the real table.
