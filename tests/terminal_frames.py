@@ -12,8 +12,9 @@ after each frame's end the screen is printed as
     ROWS lines of text
     ROWS lines of backgrounds, one character a cell (see BACKGROUNDS)
 
-and at the end "outside B": the bytes written between the first frame's
-start and the last frame's end that belong to no frame.
+and at the end "before B": the bytes written before the first frame, and
+"outside B": the bytes written between the first frame's start and the
+last frame's end that belong to no frame.
 """
 import sys
 
@@ -49,6 +50,8 @@ def main():
     stream = pyte.ByteStream(screen)
     out = sys.stdout
     at, number, outside, started = 0, 0, 0, False
+    first = data.find(BEGIN)
+    before = first if first >= 0 else len(data)
     while True:
         begin = data.find(BEGIN, at)
         if begin < 0:
@@ -73,6 +76,7 @@ def main():
             out.write("".join(BACKGROUNDS.get(line[x].bg, "?")
                               for x in range(columns)))
             out.write("\n")
+    out.write("before %d\n" % before)
     out.write("outside %d\n" % outside)
 
 

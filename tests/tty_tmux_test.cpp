@@ -736,20 +736,107 @@ TEST_F(TtyTmuxTest, ControlsStandInEdgesOfTheirOwnInEveryLook) {
   }
 }
 
-// Every change reaches the terminal as one frame (the program marks each
-// as synchronised output): replayed frame by frame, no frame shows a
-// window blank, without its edges or half drawn, so each dialog opens in
-// one refresh.
-TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
-  std::string python;
+// A python3 that has pyte (the terminal emulator that replays frames), or
+// "".
+std::string python_with_pyte() {
   for (const char* candidate : {"/usr/bin/python3", "python3"}) {
     int status = -1;
     run(std::string(candidate) + " -c 'import pyte' >/dev/null 2>&1", &status);
-    if (status == 0) {
-      python = candidate;
-      break;
-    }
+    if (status == 0) return candidate;
   }
+  return "";
+}
+
+std::u32string utf8_row(const std::string& line, std::size_t width) {
+  std::u32string row;
+  for (std::size_t i = 0; i < line.size();) {
+    unsigned char c = line[i];
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t code = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (int k = 1; k < n && i + k < line.size(); ++k)
+      code = (code << 6) | (line[i + k] & 0x3F);
+    row.push_back(code);
+    i += n;
+  }
+  row.resize(width, U' ');
+  return row;
+}
+
+// One frame as terminal_frames.py replays it: the cells' glyphs and their
+// backgrounds (one character a cell), and the text for messages.
+struct ReplayedFrame {
+  std::vector<std::u32string> text;
+  std::vector<std::string> bg;
+  std::string shot;
+};
+constexpr int kColumns = 100, kRows = 30;
+
+// The frames of the terminal log at `log`; *tail gets the replay's closing
+// lines ("before N", "outside N").
+std::vector<ReplayedFrame> replay_frames(const std::string& python,
+                                         const std::string& log,
+                                         std::vector<std::string>* tail) {
+  std::string replay =
+      run(python + " " + VURUREDU_SOURCE_DIR + "/tests/terminal_frames.py " +
+          shell_quote(log) + " " + std::to_string(kColumns) + " " +
+          std::to_string(kRows));
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < replay.size();) {
+    std::size_t end = replay.find('\n', at);
+    if (end == std::string::npos) end = replay.size();
+    lines.push_back(replay.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<ReplayedFrame> frames;
+  std::size_t f = 0;
+  for (; f + 2 * kRows < lines.size() && lines[f].rfind("frame ", 0) == 0;
+       f += 2 * kRows + 1) {
+    ReplayedFrame frame;
+    for (int r = 0; r < kRows; ++r) {
+      frame.text.push_back(utf8_row(lines[f + 1 + r], kColumns));
+      frame.bg.push_back(lines[f + 1 + kRows + r]);
+      frame.shot += lines[f + 1 + r] + "\n";
+    }
+    frames.push_back(std::move(frame));
+  }
+  tail->assign(lines.begin() + f, lines.end());
+  return frames;
+}
+
+// The text of the window box whose top-left corner is (x, r), edges drawn
+// as '<' and '>', other glyphs as '#'; its cells are marked in *inside.
+// Empty when the box does not close.
+std::string window_box(const ReplayedFrame& frame, int x, int r,
+                       std::vector<bool>* inside) {
+  const std::vector<std::u32string>& text = frame.text;
+  int right = x + 1, bottom = r + 1;
+  while (right < kColumns && text[r][right] == U'═') ++right;
+  while (bottom < kRows && text[bottom][x] != U'╚') ++bottom;
+  if (right >= kColumns || bottom >= kRows) return "";
+  std::string box;
+  for (int k = r; k <= bottom; ++k) {
+    for (char32_t ch : text[k].substr(x, right - x + 1)) {
+      if (ch < 0x80)
+        box.push_back(static_cast<char>(ch));
+      else if (ch == U'▕')
+        box += "<";
+      else if (ch == U'▏')
+        box += ">";
+      else
+        box += "#";
+    }
+    box += "\n";
+    for (int c = x; c <= right; ++c) (*inside)[k * kColumns + c] = true;
+  }
+  return box;
+}
+
+// Every change reaches the terminal as one frame (the program marks each
+// as synchronised output), and nothing is written before the first: replayed
+// frame by frame, no frame shows a window blank, without its edges or half
+// drawn, so each dialog opens in one refresh.
+TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
+  const std::string python = python_with_pyte();
   if (python.empty()) GTEST_SKIP() << "python3-pyte is not installed";
   start("", true, /*gated=*/true);
   tmux_->keys("Enter");
@@ -763,96 +850,47 @@ TEST_F(TtyTmuxTest, EachDialogReachesTheTerminalInOneRefresh) {
     return whole_program::read_file(dir_ / "terminal").find("\033[?1002l") !=
            std::string::npos;
   }));
-  std::string replay =
-      run(python + " " + VURUREDU_SOURCE_DIR + "/tests/terminal_frames.py " +
-          shell_quote(dir_ / "terminal") + " 100 30");
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < replay.size();) {
-    std::size_t end = replay.find('\n', at);
-    if (end == std::string::npos) end = replay.size();
-    lines.push_back(replay.substr(at, end - at));
-    at = end + 1;
-  }
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "outside 0");
-  int frames = 0, progress_frames = 0, notice_frames = 0;
-  char desktop = 0;
-  for (std::size_t f = 0; f + 60 < lines.size(); f += 61) {
-    ASSERT_EQ(lines[f].rfind("frame ", 0), 0u) << lines[f];
-    ++frames;
-    std::vector<std::u32string> text;
-    std::vector<std::string> bg(lines.begin() + f + 31, lines.begin() + f + 61);
-    for (int r = 0; r < 30; ++r) {
-      std::u32string row;
-      const std::string& line = lines[f + 1 + r];
-      for (std::size_t i = 0; i < line.size();) {
-        unsigned char c = line[i];
-        int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t code = n == 1 ? c : c & (0x3F >> (n - 1));
-        for (int k = 1; k < n && i + k < line.size(); ++k)
-          code = (code << 6) | (line[i + k] & 0x3F);
-        row.push_back(code);
-        i += n;
-      }
-      row.resize(100, U' ');
-      text.push_back(row);
-    }
-    if (!desktop) desktop = bg[29][0];
-    std::string shot;
-    for (int r = 0; r < 30; ++r) shot += lines[f + 1 + r] + "\n";
-    // The windows: boxes from their top-left corners.
-    std::vector<bool> inside(100 * 30, false);
-    for (int r = 0; r < 30; ++r)
-      for (int x = 0; x < 100; ++x) {
-        if (text[r][x] != U'╔') continue;
-        int right = x + 1, bottom = r + 1;
-        while (right < 100 && text[r][right] == U'═') ++right;
-        while (bottom < 30 && text[bottom][x] != U'╚') ++bottom;
-        ASSERT_LT(right, 100) << shot;
-        ASSERT_LT(bottom, 30) << shot;
-        std::string box;
-        for (int k = r; k <= bottom; ++k) {
-          std::u32string part = text[k].substr(x, right - x + 1);
-          for (char32_t ch : part) {
-            if (ch < 0x80)
-              box.push_back(static_cast<char>(ch));
-            else if (ch == U'▕')
-              box += "<";
-            else if (ch == U'▏')
-              box += ">";
-            else
-              box += "#";
-          }
-          box += "\n";
-          for (int c = x; c <= right; ++c) inside[k * 100 + c] = true;
-        }
+  std::vector<std::string> tail;
+  std::vector<ReplayedFrame> frames =
+      replay_frames(python, dir_ / "terminal", &tail);
+  EXPECT_EQ(tail, (std::vector<std::string>{"before 0", "outside 0"}));
+  ASSERT_GT(frames.size(), 2u);
+  int progress_frames = 0, notice_frames = 0;
+  const char desktop = frames.front().bg[kRows - 1][0];
+  for (const ReplayedFrame& frame : frames) {
+    std::vector<bool> inside(kColumns * kRows, false);
+    for (int r = 0; r < kRows; ++r)
+      for (int x = 0; x < kColumns; ++x) {
+        if (frame.text[r][x] != U'╔') continue;
+        std::string box = window_box(frame, x, r, &inside);
+        ASSERT_FALSE(box.empty()) << frame.shot;
         // Each window whole: its texts and its controls' edges.
         if (box.find("RiVizer for Windows") != std::string::npos) {
-          EXPECT_NE(box.find("] C>"), std::string::npos) << shot;
+          EXPECT_NE(box.find("] C>"), std::string::npos) << frame.shot;
         } else if (box.find("Total Files") != std::string::npos) {
           ++progress_frames;
           for (const char* part : {"<Total Files>", "<Arc File  -->>",
                                    "<Total Arcs", "[ Cancel ]"})
             EXPECT_NE(box.find(part), std::string::npos) << part << "\n"
-                                                         << shot;
+                                                         << frame.shot;
         } else if (box.find("files processed") != std::string::npos) {
           ++notice_frames;
-          EXPECT_NE(box.find("< RiVizer finished"), std::string::npos) << shot;
+          EXPECT_NE(box.find("< RiVizer finished"), std::string::npos)
+              << frame.shot;
         } else {
-          ADD_FAILURE() << "a window without its texts\n" << shot;
+          ADD_FAILURE() << "a window without its texts\n" << frame.shot;
         }
       }
     // Outside the windows: the desktop, nothing else.
-    for (int r = 0; r < 30; ++r)
-      for (int x = 0; x < 100; ++x)
-        if (!inside[r * 100 + x]) {
-          ASSERT_EQ(bg[r][x], desktop) << "at " << x << "," << r << "\n"
-                                       << shot;
+    for (int r = 0; r < kRows; ++r)
+      for (int x = 0; x < kColumns; ++x)
+        if (!inside[r * kColumns + x]) {
+          ASSERT_EQ(frame.bg[r][x], desktop) << "at " << x << "," << r << "\n"
+                                             << frame.shot;
         }
   }
   EXPECT_GT(progress_frames, 0);
   EXPECT_GT(notice_frames, 0);
-  EXPECT_GT(frames, 2);
 }
 
 TEST_F(TtyTmuxTest, SecondCopyShowsTheExclamationIconBesideItsMessage) {
@@ -929,16 +967,13 @@ TEST_F(TtyTmuxTest, AltLettersDoNothingAndEscapeAloneCancels) {
 // only while the pointer is on it.
 TEST_F(TtyTmuxTest, APressMovedOffItsControlBeforeTheReleaseIsNoClick) {
   start();
-  int ok_x, ok_y, cancel_x, cancel_y, d_x, d_y;
+  int ok_x, ok_y, c_x, c_y, d_x, d_y;
   ASSERT_TRUE(tmux_->find("[     Ok     ]", &ok_x, &ok_y));
-  ASSERT_TRUE(tmux_->find("[   Cancel   ]", &cancel_x, &cancel_y));
-  ASSERT_NE(find_box("D", &d_x, &d_y), "?");
-  int c_x, c_y;
   ASSERT_NE(find_box("C", &c_x, &c_y), "?");
+  ASSERT_NE(find_box("D", &d_x, &d_y), "?");
   ok_x += 5;
-  cancel_x += 5;
-  // Pressed on Ok and released on the desktop; on Cancel and released off
-  // it; on C and released on D.
+  // Pressed on Ok: shown pressed while the pointer is on it; moved off and
+  // released on the desktop: nothing.
   tmux_->mouse("press", ok_x, ok_y);
   ASSERT_TRUE(wait_for([&] { return tmux_->shows("[      Ok    ]"); }))
       << tmux_->screen_text();
@@ -946,14 +981,23 @@ TEST_F(TtyTmuxTest, APressMovedOffItsControlBeforeTheReleaseIsNoClick) {
   ASSERT_TRUE(wait_for([&] { return tmux_->shows("[     Ok     ]"); }))
       << tmux_->screen_text();
   tmux_->mouse("release", 0, 0);
-  tmux_->mouse("press", cancel_x, cancel_y);
-  tmux_->mouse("release", cancel_x, cancel_y + 1);
+  // Pressed on C and released on D; pressed on the Zip box (which takes
+  // the focus at the press, as the period's controls do) and released on
+  // the desktop.
   tmux_->mouse("press", c_x, c_y);
   tmux_->mouse("release", d_x, d_y);
-  // Space on C (the focus is still there) shows that all of it was read.
+  const std::string zips = box_state("Catalog Zip Files");
+  int z_x, z_y;
+  ASSERT_NE(find_box("Catalog Zip Files", &z_x, &z_y), "?");
+  tmux_->mouse("press", z_x, z_y);
+  tmux_->mouse("release", 0, 0);
+  // Space on the Zip box, where the press left the focus, shows all of it
+  // was read: the Zip box changes by the key alone, C and D not at all,
+  // and nothing was started.
   tmux_->keys("Space");
-  ASSERT_TRUE(wait_for([&] { return box_state("C") == "[ ] "; }))
+  ASSERT_TRUE(wait_for([&] { return box_state("Catalog Zip Files") != zips; }))
       << tmux_->screen_text();
+  EXPECT_EQ(box_state("C"), "[X] ");
   EXPECT_EQ(box_state("D"), "[X] ");
   EXPECT_FALSE(ended());
   EXPECT_FALSE(tmux_->shows("Total Files"));

@@ -256,8 +256,9 @@ bool TtyDisplay::hand_over(const TtyEvent& e, InputEvent* event) {
       *event = key_event(e.vk, e.shift);
       return true;
     case TtyEvent::Kind::Press:
-      mouse_down(e.at);
-      return false;
+      if (!mouse_down(e.at)) return false;
+      *event = press_event(e.at);
+      return true;
     case TtyEvent::Kind::Move:
       mouse_move(e.at);
       return false;

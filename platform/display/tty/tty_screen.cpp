@@ -413,7 +413,7 @@ void TtyScreen::draw_pressed(const TtyShown& shown) {
   }
 }
 
-void TtyScreen::mouse_down(POINT at) {
+bool TtyScreen::mouse_down(POINT at) {
   press_ = Press{};
   auto contains = [](const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -426,13 +426,13 @@ void TtyScreen::mouse_down(POINT at) {
       RECT slot = icon_rect(*it);
       if (!contains(slot, at)) continue;
       press_ = Press{true, true, *it, slot};
-      return;
+      return false;
     }
     const WindowLayout& l = shown->layout;
     if (!contains(l.window, at)) continue;
     if (contains(l.minimize_box, at)) {
       press_ = Press{true, true, *it, l.minimize_box};
-      return;
+      return false;
     }
     for (const RECT& c : l.controls) {
       RECT cells{s16(l.client.left + c.left), s16(l.client.top + c.top),
@@ -441,11 +441,12 @@ void TtyScreen::mouse_down(POINT at) {
       if (contains(cells, at)) {
         press_ = Press{true, true, *it, cells};
         touch();
-        return;
+        return true;
       }
     }
-    return;  // the topmost window under the pointer takes the press
+    return false;  // the topmost window under the pointer takes the press
   }
+  return false;
 }
 
 void TtyScreen::mouse_move(POINT at) {

@@ -68,8 +68,9 @@ class TtyScreen : public DrawingDisplay {
   // pointer stays on it); the release completes a click only on what the
   // press held, and then says where (*click). Anything else, or a press
   // that moved off before its release, clicks nothing. cancel_press drops
-  // a press held.
-  void mouse_down(POINT at);
+  // a press held. mouse_down says whether the press holds a control (which
+  // takes the focus at once, as the period's buttons do).
+  bool mouse_down(POINT at);
   void mouse_move(POINT at);
   bool mouse_up(POINT at, POINT* click);
   void cancel_press();

@@ -254,14 +254,14 @@ void draw_caption(Canvas& canvas, POINT at, const WindowLayout& layout,
     asciify(canvas, {s16(at.x), s16(row), s16(at.x + width), s16(line + 1)});
 }
 
-RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
-                  const TtyTheme& theme) {
-  RECT r = {
-      s16(origin.x + paint.rect.left), s16(origin.y + paint.rect.top),
-      s16(origin.x + paint.rect.right),
-      s16(origin.y + std::max(paint.rect.bottom, s16(paint.rect.top + 1)))};
-  int width = paint.rect.right - paint.rect.left;
-  if (width <= 0) return r;
+namespace {
+
+// The pens of a control: its text on its background, and the focus's.
+struct ControlPens {
+  CellStyle base, focus;
+};
+
+ControlPens control_pens(const ControlPaint& paint, const TtyTheme& theme) {
   CellStyle base;
   if (theme.colour) {
     base.bg = palette_index(paint.back_colour);
@@ -285,17 +285,17 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
       focus.reverse = true;
     }
   }
+  return {base, focus};
+}
 
-  std::u32string text = utf8_to_u32(paint.text);
-  canvas.fill(r, U' ', base);
-  canvas.set_clip(r);
-  switch (paint.kind) {
-    case ControlKind::StaticLeft:
-      canvas.text(r.left, r.top, text, base);
-      break;
+// A static's text in `r`: from the left, ending at the right (a text wider
+// than the control keeps its beginning, as a left-aligned one does), or
+// centred with its words wrapped to the rows it has.
+void draw_static(Canvas& canvas, const RECT& r, ControlKind kind,
+                 const std::u32string& text, CellStyle base) {
+  const int width = r.right - r.left;
+  switch (kind) {
     case ControlKind::StaticRight: {
-      // The text's end at the control's right edge; a text wider than the
-      // control keeps its beginning, as a left-aligned one does.
       int at = r.left + std::max(0, width - static_cast<int>(text.size()));
       canvas.text(at, r.top, text, base);
       break;
@@ -310,27 +310,58 @@ RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
       }
       break;
     }
+    default:
+      canvas.text(r.left, r.top, text, base);
+      break;
+  }
+}
+
+void draw_check_box(Canvas& canvas, const RECT& r, const ControlPaint& paint,
+                    const std::u32string& text, const ControlPens& pens,
+                    const TtyTheme& theme) {
+  CellStyle box = pens.base;
+  if (paint.check == 2) {
+    if (theme.colour) box.fg = theme.grey_fg;
+    box.dim = !theme.colour;
+  }
+  if (paint.focused) box = pens.focus;
+  canvas.text(r.left, r.top, std::string(check_box_mark(paint.check)), box);
+  CellStyle label = paint.focused ? pens.focus : pens.base;
+  canvas.text(r.left + 3, r.top, U" " + text, label);
+}
+
+}  // namespace
+
+RECT draw_control(Canvas& canvas, POINT origin, const ControlPaint& paint,
+                  const TtyTheme& theme) {
+  RECT r = {
+      s16(origin.x + paint.rect.left), s16(origin.y + paint.rect.top),
+      s16(origin.x + paint.rect.right),
+      s16(origin.y + std::max(paint.rect.bottom, s16(paint.rect.top + 1)))};
+  int width = paint.rect.right - paint.rect.left;
+  if (width <= 0) return r;
+  const ControlPens pens = control_pens(paint, theme);
+  std::u32string text = utf8_to_u32(paint.text);
+  canvas.fill(r, U' ', pens.base);
+  canvas.set_clip(r);
+  switch (paint.kind) {
+    case ControlKind::StaticLeft:
+    case ControlKind::StaticRight:
+    case ControlKind::StaticCentre:
+      draw_static(canvas, r, paint.kind, text, pens.base);
+      break;
     case ControlKind::PushButton: {
-      std::string cells = button_cells(paint.text, width);
-      CellStyle s = focus;
+      // A default button that has not the focus is bold.
+      CellStyle s = pens.focus;
       if (paint.is_default && !paint.focused) s.bold = true;
-      canvas.text(r.left, r.top, cells, s);
+      canvas.text(r.left, r.top, button_cells(paint.text, width), s);
       break;
     }
-    case ControlKind::CheckBox: {
-      CellStyle box = base;
-      if (paint.check == 2) {
-        if (theme.colour) box.fg = theme.grey_fg;
-        box.dim = !theme.colour;
-      }
-      if (paint.focused) box = focus;
-      canvas.text(r.left, r.top, std::string(check_box_mark(paint.check)), box);
-      CellStyle label = paint.focused ? focus : base;
-      canvas.text(r.left + 3, r.top, U" " + text, label);
+    case ControlKind::CheckBox:
+      draw_check_box(canvas, r, paint, text, pens, theme);
       break;
-    }
     case ControlKind::Icon:
-      draw_system_icon(canvas, r.left, r.top, paint.icon, base, theme);
+      draw_system_icon(canvas, r.left, r.top, paint.icon, pens.base, theme);
       break;
   }
   canvas.reset_clip();
