@@ -46,6 +46,13 @@ InstanceLock take_instance_lock(const std::string& platform_dir,
     ::close(fd);
     return failed("not a regular file");
   }
+  // One that another user made (a shared sticky directory) could be held
+  // by that user for ever: it says nothing of a copy of this program.
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    ::close(fd);
+    return failed("owned by another user (uid " + std::to_string(st.st_uid) +
+                  ")");
+  }
   int r;
   do {
     r = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -59,12 +59,21 @@ TEST_F(InstanceTest, ALockThatCannotBeHadFailsAndSaysWhy) {
   ASSERT_EQ(symlink(outside.c_str(), (dir_ + "/MODB.LCK").c_str()), 0);
   ASSERT_EQ(std::system(("touch '" + dir_ + "/real'").c_str()), 0);
   ASSERT_EQ(symlink((dir_ + "/real").c_str(), (dir_ + "/MODC.LCK").c_str()), 0);
+  // Another user's lock file (as in a shared sticky directory), which
+  // only root can plant here.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(std::system(("touch '" + dir_ + "/MODD.LCK'").c_str()), 0);
+    ASSERT_EQ(chown((dir_ + "/MODD.LCK").c_str(), 65534, -1), 0);
+  }
   struct Case {
     std::string dir, module, reason;
   } cases[] = {{dir_ + "/missing", "MODA", "No such file or directory"},
                {dir_, "MODB", "Too many levels of symbolic links"},
-               {dir_, "MODC", "Too many levels of symbolic links"}};
+               {dir_, "MODC", "Too many levels of symbolic links"},
+               {dir_, "MODD", "owned by another user (uid 65534)"}};
   for (const Case& c : cases) {
+    if (c.module == "MODD" && !root) continue;
     std::string error;
     EXPECT_EQ(w16::take_instance_lock(c.dir, c.module, &error),
               InstanceLock::kFailed)

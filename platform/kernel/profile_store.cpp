@@ -43,6 +43,16 @@ bool final_target(const std::string& path, std::string* target,
       *target = p;
       return true;
     }
+    // As the kernel follows links (fs.protected_symlinks): in a sticky
+    // directory that every user may write, only a link of this user's or
+    // of the directory's owner is followed, never one another user planted.
+    struct stat dir;
+    if (stat(parent_of(p).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+        (dir.st_mode & S_IWOTH) && st.st_uid != geteuid() &&
+        st.st_uid != dir.st_uid) {
+      *error = reason(p, EACCES);
+      return false;
+    }
     std::string link(st.st_size > 0 ? st.st_size + 1 : 4096, '\0');
     ssize_t n = readlink(p.c_str(), link.data(), link.size());
     if (n < 0) {

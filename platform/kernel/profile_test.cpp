@@ -201,6 +201,24 @@ TEST_F(ProfileTest, SymlinkedFileIsReplacedAtItsTargetKeepingPermissions) {
   EXPECT_EQ(slurp(target), "[s]\r\nk=v\r\n");
 }
 
+// In a sticky directory that every user may write, a link that another
+// user planted at the settings file's name is never followed to replace
+// what it names; the user's own link is.
+TEST_F(ProfileTest, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to plant another's link";
+  const std::string secret = root_ + "/secret";
+  spit(secret, "root's own\n");
+  ASSERT_EQ(chmod(win_.c_str(), 01777), 0);
+  fs::create_symlink(secret, ini());
+  ASSERT_EQ(lchown(ini().c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "DAVUZOZO.INI"));
+  EXPECT_EQ(slurp(secret), "root's own\n");
+
+  ASSERT_EQ(lchown(ini().c_str(), 0, 0), 0);
+  EXPECT_TRUE(WritePrivateProfileString("s", "k", "v", "DAVUZOZO.INI"));
+  EXPECT_EQ(slurp(secret), "root's own\n\n[s]\nk=v\n");
+}
+
 TEST_F(ProfileTest, RewrittenFileKeepsItsPermissions) {
   spit(ini(), "[s]\nk=1\n");
   ASSERT_EQ(chmod(ini().c_str(), 0604), 0);
