@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "platform/dos.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/read_ahead.h"
+#include "platform/host/descriptors.h"
 #include "platform/host/printable.h"
 
 namespace w16::dosfs {
@@ -59,12 +59,8 @@ constexpr int kDirFlags =
 // How many directories of a current path stay open: few when the process
 // may open few descriptors.
 std::size_t held_cap() {
-  static std::size_t cap = [] {
-    struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return std::size_t(8);
-    rlim_t n = limit.rlim_cur == RLIM_INFINITY ? 4096 : limit.rlim_cur;
-    return std::size_t(std::clamp<rlim_t>(n / 8, 2, 32));
-  }();
+  static std::size_t cap =
+      std::clamp<std::size_t>(descriptor_limit() / 8, 2, 32);
   return cap;
 }
 

@@ -3,41 +3,25 @@
 // listing instead of reading it. The program never sees the threads; only
 // the listing cache talks to them.
 //
-// Threads: every call here except share_parts is made by the program's own
-// thread (the walk's: through the listing cache and the DOS services); the
-// workers call only read_directory_at and share_parts. A worker touches the
-// listings it reads and the queue, under the pool's lock; it never touches
-// the cache, the drives or the searches. A fork waits for the readings
-// under way and leaves the child without workers.
+// Threads: every call here is made by the program's own thread (the walk's:
+// through the listing cache and the DOS services); the workers call only
+// read_directory_at. A worker touches the listings it reads and the queue
+// (read_queue.h), under the pool's lock; it never touches the cache, the
+// drives or the searches. A fork waits for the readings under way and
+// leaves the child without workers.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/dos/listing.h"
+#include "platform/dos/read_queue.h"
 
 namespace w16::dosfs {
-
-// Listings held at once, ready or being read, and entries in the ready
-// ones: past these only the directory that the walk needs first is read
-// (whatever its size), so memory does not grow with the tree. Directories
-// waiting to be read cost nothing each: the queue holds the listings they
-// are in.
-constexpr std::size_t kReadAheadListings = 512;
-constexpr std::size_t kReadAheadEntries = 65536;
-// The listings held while the walk keeps waiting for the readings (a cold
-// cache): the readers that had filled the smaller room sat idle while the
-// walk waited for one slow directory, where they could have read on. The
-// entries stay bounded as above. Four times as many outgrew the
-// directories the pool may keep open: listings read through none of them
-// queued no subdirectories, and the walk, reading those itself, kept
-// waiting even on a warm cache.
-constexpr std::size_t kReadAheadListingsCold = 1024;
 
 // The walk is about to search the directory at `route`: the listing read
 // ahead for it, removed from the held ones, or nullptr when there is none
@@ -62,10 +46,7 @@ void read_ahead_below(const Route& route,
 // Whether listings are read ahead at all (starting the workers if need
 // be). The workers: one fewer than the processors, at most four (none on
 // one processor), unless set_read_ahead_workers names their number
-// (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead). Spare
-// workers (three times as many again where there are processors for them,
-// as many again at least) read too while the walk keeps waiting for the
-// readings (a cold cache), and sleep while it does not.
+// (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead).
 bool read_ahead_on();
 // Whether the workers are up (started by a search, never by this call).
 bool read_ahead_running();

@@ -393,12 +393,11 @@ TEST_F(DosReadAheadTest,
   EXPECT_EQ(names("*.*").size(), kReadAheadListings * 4);
   wait_read_ahead_idle();
   ReadAheadStats stats = read_ahead_stats();
-  // (More are held while the walk keeps waiting, as on a slow machine.)
-  EXPECT_LE(stats.peak_listings, kReadAheadListingsCold);
+  EXPECT_LE(stats.peak_listings, kReadAheadListings + 1);
   EXPECT_LE(stats.peak_entries, kReadAheadEntries);
   std::vector<std::string> seen = walk_all();
   EXPECT_EQ(seen.size(), kReadAheadListings * 4 * (1 + 3));
-  EXPECT_LE(read_ahead_stats().peak_listings, kReadAheadListingsCold);
+  EXPECT_LE(read_ahead_stats().peak_listings, kReadAheadListings + 1);
   // What is left over after the walk is dropped at reset, workers joined,
   // nothing left open.
   int descriptors = open_descriptors();
