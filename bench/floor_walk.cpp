@@ -2,8 +2,10 @@
 // measure the program and find(1) against: depth first, one open of each
 // directory relative to its parent, getdents64 and one fstatat per entry,
 // nothing else (no names kept, nothing written). Stays on one file system.
+// With --dirs, an entry whose directory record gives its kind is stat-ed
+// only when it is a subdirectory (the program's own rule).
 //
-//   floor_walk DIR   prints the count of files and directories
+//   floor_walk [--dirs] DIR   prints the count of files and directories
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,12 +13,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 struct Counts {
   std::uint64_t files = 0, dirs = 0;
 };
+
+bool dirs_only = false;
 
 void walk(int fd, dev_t dev, Counts* counts) {
   ++counts->dirs;
@@ -30,6 +35,10 @@ void walk(int fd, dev_t dev, Counts* counts) {
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
         continue;
+      if (dirs_only && d->d_type != DT_DIR && d->d_type != DT_UNKNOWN) {
+        ++counts->files;
+        continue;
+      }
       struct stat st;
       if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
@@ -48,8 +57,13 @@ void walk(int fd, dev_t dev, Counts* counts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--dirs") == 0) {
+    dirs_only = true;
+    --argc;
+    ++argv;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: floor_walk DIR\n");
+    std::fprintf(stderr, "usage: floor_walk [--dirs] DIR\n");
     return 2;
   }
   int fd = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
