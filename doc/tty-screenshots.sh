@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Draws the README's pictures of the terminal display from the program as it
-# draws: it runs in a tmux pane of 80 x 24 cells (TERM=tmux-256color, a UTF-8
-# locale), and the pane is captured with its colours (capture-pane -e) at
-# three moments: the drive dialog waiting, the walk in progress and the
+# draws: it runs in a tmux pane (TERM=tmux-256color, a UTF-8 locale), and
+# the pane is captured with its colours (capture-pane -e). In 80 x 25 cells
+# at three moments: the drive dialog waiting, the walk in progress and the
 # finish notice, whose count has seven digits (the tree holds a ZIP archive
-# of a million members). Each capture becomes an SVG picture of the cells
-# and a text picture of the dialog alone, as the README shows them.
+# of a million members); then the drive dialog in 160 x 48 cells, without
+# colours (NO_COLOR) and on the Linux console's eight colours (TERM=linux).
+# Each capture becomes an SVG picture of the cells, and the first three a
+# text picture of the dialog alone, as the README shows them.
 #
 # Usage: doc/tty-screenshots.sh [BUILD_DIR]   (default: build)
-# Writes doc/tty-drives.svg, doc/tty-run.svg, doc/tty-finished.svg, and the
-# text pictures to standard output.
+# Writes doc/tty-drives.svg, doc/tty-run.svg, doc/tty-finished.svg,
+# doc/tty-drives-160x48.svg, doc/tty-drives-no-color.svg,
+# doc/tty-drives-linux.svg, and the text pictures to standard output.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -19,7 +22,12 @@ command -v tmux >/dev/null || { echo "tmux is missing" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/vururedu-tty-shots.XXXXXX)
 tmux_=(tmux -f /dev/null -S "$work/tmux.sock")
-trap '"${tmux_[@]}" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+end_panes() {
+  for socket in "$work"/tmux-*.sock; do
+    [ -e "$socket" ] && tmux -S "$socket" kill-server 2>/dev/null || true
+  done
+}
+trap 'end_panes; rm -rf "$work"' EXIT
 mkdir -p "$work/c" "$work/d" "$work/home"
 python3 - "$work/c" <<'PY'
 import os, struct, sys
@@ -60,14 +68,27 @@ PY
 printf '[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\nDozips=YES\r\nDoarcs=NO\r\n' \
   >"$work/home/DAVUZOZO.INI"
 
-"${tmux_[@]}" new-session -d -x 80 -y 24 \
-  "cd '$work' && env LANG=C.UTF-8 W16_HOME='$work/home' '$program' --display tty \
-   --drive 'C=$work/c' --drive 'D=$work/d' --windows-dir '$work/home'; sleep 60"
+# start SIZE ENV...: the program in a pane of its own, on a tmux server of
+# its own.
+shot=0
+start() {
+  local columns=${1%x*} lines=${1#*x}
+  shift
+  end_panes
+  shot=$((shot + 1))
+  tmux_=(tmux -f /dev/null -S "$work/tmux-$shot.sock")
+  "${tmux_[@]}" new-session -d -x "$columns" -y "$lines" \
+    "cd '$work' && env LANG=C.UTF-8 W16_HOME='$work/home' $* '$program' \
+     --display tty --drive 'C=$work/c' --drive 'D=$work/d' \
+     --windows-dir '$work/home'; sleep 60"
+}
 
-python3 - "$work" "${tmux_[@]}" <<'PY'
+shots() {
+python3 - "$@" "${tmux_[@]}" <<'PY'
 import html, re, subprocess, sys, time
 
-work, tmux = sys.argv[1], sys.argv[2:]
+what, columns, lines = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+tmux = sys.argv[4:]
 
 
 def capture(colours=False):
@@ -83,10 +104,15 @@ def wait_for(pattern):
     sys.exit("tty-screenshots: no %r on the screen" % pattern)
 
 
-# The xterm palette, as tmux shows the 16 colours.
+# The xterm palette, as tmux shows the 16 colours, and xterm's 256: a
+# 6 x 6 x 6 cube and 24 greys.
 PALETTE = ["#000000", "#cd0000", "#00cd00", "#cdcd00", "#0000ee", "#cd00cd",
            "#00cdcd", "#e5e5e5", "#7f7f7f", "#ff0000", "#00ff00", "#ffff00",
            "#5c5cff", "#ff00ff", "#00ffff", "#ffffff"]
+LEVELS = [0, 95, 135, 175, 215, 255]
+PALETTE += ["#%02x%02x%02x" % (LEVELS[i // 36], LEVELS[i // 6 % 6],
+                               LEVELS[i % 6]) for i in range(216)]
+PALETTE += ["#%02x%02x%02x" % ((8 + 10 * i,) * 3) for i in range(24)]
 FG, BG = "#e5e5e5", "#000000"  # the terminal's own colours
 
 
@@ -106,8 +132,19 @@ def cells(screen):
         if c == "\x1b":
             m = re.match(r"\x1b\[([0-9;]*)m", screen[i:])
             if m:
-                for p in (m.group(1) or "0").split(";"):
-                    n = int(p or 0)
+                params = [int(p or 0) for p in (m.group(1) or "0").split(";")]
+                k = 0
+                while k < len(params):
+                    n = params[k]
+                    k += 1
+                    if n in (38, 48) and k + 1 < len(params) and \
+                            params[k] == 5:
+                        if n == 38:
+                            fg = params[k + 1]
+                        else:
+                            bg = params[k + 1]
+                        k += 2
+                        continue
                     if n == 0:
                         fg = bg = None
                         bold = reverse = False
@@ -142,7 +179,7 @@ def cells(screen):
     return rows
 
 
-def svg(screen, path, columns=80, lines=24):
+def svg(screen, path):
     w, h = 9, 18  # a cell, in pixels
     out = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
            'font-family="DejaVu Sans Mono, monospace" font-size="15">'
@@ -186,6 +223,9 @@ def dialog(screen, nth):
 
 
 wait_for("RiVizer for Windows")
+if what != "run":
+    svg(capture(True), "doc/tty-drives-%s.svg" % what)
+    sys.exit(0)
 svg(capture(True), "doc/tty-drives.svg")
 print(dialog(capture(), 0) + "\n")
 subprocess.run(tmux + ["send-keys", "-t", "0", "Enter"])
@@ -196,3 +236,13 @@ wait_for(r"finished - \d{7,} files")
 svg(capture(True), "doc/tty-finished.svg")
 print(dialog(capture(), 1))
 PY
+}
+
+start 80x25
+shots run 80 25
+start 160x48
+shots 160x48 160 48
+start 80x25 NO_COLOR=1
+shots no-color 80 25
+start 80x25 TERM=linux
+shots linux 80 25
