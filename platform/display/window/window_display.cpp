@@ -337,9 +337,12 @@ std::string WindowDisplay::start_sdl() {
                           SDL_HINT_DEFAULT);
   catch_x_errors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    if (chosen || desktops_.names.empty())
-      return std::string("cannot open a desktop window: ") + SDL_GetError();
-    return "cannot open a desktop window on " + desktops_.names;
+    std::string error =
+        chosen || desktops_.names.empty()
+            ? std::string("cannot open a desktop window: ") + SDL_GetError()
+            : "cannot open a desktop window on " + desktops_.names;
+    SDL_Quit();  // what SDL holds for its hints
+    return error;
   }
   Uint32 first = SDL_RegisterEvents(2);
   // As large as the screen holds in whole multiples of the desktop.
