@@ -12,6 +12,14 @@
 
 include(GNUInstallDirs)
 
+# Directories that the install makes are 0755 whatever the umask of the
+# build, in the install tree and in the packages alike.
+set(vururedu_directory_permissions
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+    WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${vururedu_directory_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${vururedu_directory_permissions})
+
 install(TARGETS vururedu RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The version is the project's (CMakeLists.txt); the manual page and the
