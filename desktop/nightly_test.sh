@@ -7,15 +7,13 @@
 # one line on stderr (what the journal records).
 #
 # Then the line again inside the unit's sandbox as far as this machine
-# allows without a user manager (sandboxed_run below): the system read-only,
-# only the unit's ReadWritePaths writable, a /tmp, /var/tmp and /dev of its
-# own, no network, no new privileges, no capabilities, umask 077, and every
-# system call it makes one that the unit's SystemCallFilter allows.
+# allows without a user manager (namespaces and setpriv, below): the system
+# read-only, only the unit's ReadWritePaths writable, a /tmp, /var/tmp and
+# /dev of its own, no network, no new privileges, no capabilities, umask
+# 077, and every system call it makes one that the unit's SystemCallFilter
+# allows.
 #
-# Usage: nightly_test.sh SERVICE_FILE [WORK_PARENT]
-#   WORK_PARENT: where the sandboxed run's fixture is made (default: the
-#   service file's directory); it must not be under /tmp or /var/tmp, which
-#   the sandbox replaces.
+# Usage: nightly_test.sh SERVICE_FILE
 set -euo pipefail
 
 service=$1
@@ -52,57 +50,67 @@ echo "nightly_test: $exec_start wrote the catalog and said: $(cat "$work/stderr"
 # The unit's own settings, one value a word, every line of KEY joined.
 unit_values() { sed -n "s/^$1=//p" "$service" | tr '\n' ' '; }
 
-parent=${2:-$(cd "$(dirname "$service")" && pwd)}
-case $parent/ in /tmp/* | /var/tmp/*) fail "WORK_PARENT $parent is under /tmp or /var/tmp" ;; esac
 if ! unshare --user --map-root-user --mount --net true 2>/dev/null; then
   echo "nightly_test: no user namespaces here; the sandboxed run is left out"
   exit 0
 fi
-box=$(mktemp -d "$parent/nightly-sandbox.XXXXXX")
-trap 'rm -rf "$work" "$box"' EXIT
+# The fixture is made in $box (under the test's temporary directory, which
+# the sandbox's own /tmp hides); inside the sandbox it is seen at $inner, on
+# an empty /run of the sandbox's own.
+box=$work/box
+inner=/run/vururedu-nightly
 # As the unit sees it: the home holds the platform directory (%E/w16 with
 # XDG_CONFIG_HOME unset) and the catalog's drive; C: lies outside it and is
 # only read.
-home=$box/home
-mkdir -p "$home/.config/w16" "$home/catalog" "$box/c/dos"
+mkdir -p "$box/home/.config/w16" "$box/home/catalog" "$box/c/dos" "$box/dev"
 printf 'MZ' >"$box/c/command.com"
 printf 'MZ' >"$box/c/dos/edit.com"
-printf '[Drives]\nC=%s\nD=%s\n' "$box/c" "$home/catalog" >"$home/.config/w16/W16.INI"
+printf '[Drives]\nC=%s\nD=%s\n' "$inner/c" "$inner/home/catalog" >"$box/home/.config/w16/W16.INI"
 printf '[DavuzOzo]\r\nNebrodir=D:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\nDozips=NO\r\nDoarcs=NO\r\n' \
-  >"$home/.config/w16/DAVUZOZO.INI"
+  >"$box/home/.config/w16/DAVUZOZO.INI"
 
 # The writable paths, %h and %E expanded as a user manager does; a leading
 # "-" lets a path be missing.
 writable=()
 for path in $(unit_values ReadWritePaths); do
   path=${path#-}
-  path=${path//%h/$home}
-  path=${path//%E/$home/.config}
-  [ -e "$path" ] && writable+=("$path")
+  path=${path//%h/$inner/home}
+  path=${path//%E/$inner/home/.config}
+  [ -e "$box${path#"$inner"}" ] && writable+=("$path")
 done
 [ "${#writable[@]}" -gt 0 ] || fail "the unit names no writable path that exists"
+# The tracer's output is the one writable place that the unit does not name.
+tracer=() bound=("${writable[@]}")
+if command -v strace >/dev/null; then
+  mkdir "$box/trace"
+  tracer=(strace -f -qq -o "$inner/trace/calls")
+  bound+=("$inner/trace")
+fi
 
 # Inside new user, mount, network, IPC and host name namespaces: the
-# writable paths bound onto themselves, then every other mount read-only
-# (ProtectSystem=strict, ProtectHome=read-only), fresh /tmp and /var/tmp
-# (PrivateTmp), a /dev of null, zero, full, random and urandom
-# (PrivateDevices); then umask 077, no new privileges and no capabilities
-# (NoNewPrivileges, CapabilityBoundingSet=) for the ExecStart line.
+# fixture put at $inner, the writable paths bound onto themselves, then
+# every other mount read-only (ProtectSystem=strict, ProtectHome=read-only),
+# fresh /tmp and /var/tmp (PrivateTmp), a /dev of null, zero, full, random
+# and urandom (PrivateDevices); then umask 077, no new privileges and no
+# capabilities (NoNewPrivileges, CapabilityBoundingSet=) for the ExecStart
+# line.
 cat >"$box/enter" <<'SH'
 set -eu
-box=$1; shift
-count=$1; shift
+box=$1 inner=$2 count=$3
+shift 3
 writable=()
 while [ "$count" -gt 0 ]; do writable+=("$1"); shift; count=$((count - 1)); done
-for path in "${writable[@]}"; do mount --bind "$path" "$path"; done
-mkdir "$box/dev"
 for node in null zero full random urandom; do
   : >"$box/dev/$node"
   mount --bind "/dev/$node" "$box/dev/$node"
 done
+mount -t tmpfs -o mode=0755 tmpfs /run
+mkdir "$inner"
+mount --rbind "$box" "$inner"
+for path in "${writable[@]}"; do mount --bind "$path" "$path"; done
 awk '{ print $5 }' /proc/self/mountinfo | sort -ru | while read -r point; do
   keep=no
-  for path in "${writable[@]}" "$box/dev"; do
+  for path in "${writable[@]}" "$inner/dev"; do
     case $point in "$path" | "$path"/*) keep=yes ;; esac
   done
   [ "$keep" = yes ] || mount -o remount,bind,ro "$point" 2>/dev/null || :
@@ -112,30 +120,23 @@ mount -t tmpfs -o mode=1777 tmpfs /var/tmp
 mount -t tmpfs -o mode=0755 tmpfs /dev
 for node in null zero full random urandom; do
   : >"/dev/$node"
-  mount --bind "$box/dev/$node" "/dev/$node"
+  mount --bind "$inner/dev/$node" "/dev/$node"
 done
 umask 077
 exec setpriv --no-new-privs --bounding-set=-all --inh-caps=-all -- "$@"
 SH
 
-# The tracer's output is the one writable place that the unit does not name.
-tracer=() bound=("${writable[@]}")
-if command -v strace >/dev/null; then
-  mkdir "$box/trace"
-  tracer=(strace -f -qq -o "$box/trace/calls")
-  bound+=("$box/trace")
-fi
 status=0
-env -i PATH=/usr/bin:/bin HOME="$home" \
+env -i PATH=/usr/bin:/bin HOME="$inner/home" \
   unshare --user --map-root-user --mount --net --ipc --uts --propagation private -- \
-  bash "$box/enter" "$box" "${#bound[@]}" "${bound[@]}" \
-  "${tracer[@]}" "${command[@]}" </dev/null >"$box/stdout" 2>"$box/stderr" || status=$?
-[ "$status" -eq 0 ] || fail "sandboxed: exit status $status: $(cat "$box/stderr")"
-cmp -s "$work/expected" "$home/catalog/NEBRO.DAT" ||
-  fail "sandboxed: the catalog differs: $(od -c "$home/catalog/NEBRO.DAT" 2>&1)"
-[ "$(cat "$box/stderr")" = "vururedu: RiVizer finished - 2 files processed" ] ||
-  fail "sandboxed: stderr is not the finish notice: $(cat "$box/stderr")"
-mode=$(stat -c %a "$home/catalog/NEBRO.DAT")
+  bash "$box/enter" "$box" "$inner" "${#bound[@]}" "${bound[@]}" \
+  "${tracer[@]}" "${command[@]}" </dev/null >"$work/box-stdout" 2>"$work/box-stderr" || status=$?
+[ "$status" -eq 0 ] || fail "sandboxed: exit status $status: $(cat "$work/box-stderr")"
+cmp -s "$work/expected" "$box/home/catalog/NEBRO.DAT" ||
+  fail "sandboxed: the catalog differs: $(od -c "$box/home/catalog/NEBRO.DAT" 2>&1)"
+[ "$(cat "$work/box-stderr")" = "vururedu: RiVizer finished - 2 files processed" ] ||
+  fail "sandboxed: stderr is not the finish notice: $(cat "$work/box-stderr")"
+mode=$(stat -c %a "$box/home/catalog/NEBRO.DAT")
 [ "$mode" = 600 ] || fail "sandboxed: the catalog is mode $mode"
 
 if [ "${#tracer[@]}" -gt 0 ]; then
@@ -151,15 +152,15 @@ if [ "${#tracer[@]}" -gt 0 ]; then
   for set in $(unit_values SystemCallFilter); do
     case $set in "~"*) denied+=("${set#\~}") ;; *) allowed+=("$set") ;; esac
   done
-  for set in "${allowed[@]}"; do expand "$set"; done | sort -u >"$box/allowed"
-  for set in "${denied[@]}"; do expand "$set"; done | sort -u >"$box/denied"
-  # The run's own calls: those after the sandbox's setpriv has run it.
+  for set in "${allowed[@]}"; do expand "$set"; done | sort -u >"$work/allowed"
+  for set in "${denied[@]}"; do expand "$set"; done | sort -u >"$work/denied"
+  # The calls of the program (strace runs it from the sandbox's setpriv).
   sed -E 's/^[0-9]+ +//; s/^([a-z0-9_]+)\(.*/\1/' "$box/trace/calls" |
-    grep -E '^[a-z0-9_]+$' | sort -u >"$box/made"
-  outside=$(comm -23 "$box/made" "$box/allowed" | tr '\n' ' ')
+    grep -E '^[a-z0-9_]+$' | sort -u >"$work/made"
+  outside=$(comm -23 "$work/made" "$work/allowed" | tr '\n' ' ')
   [ -z "$outside" ] || fail "sandboxed: calls the filter does not allow: $outside"
-  against=$(comm -12 "$box/made" "$box/denied" | tr '\n' ' ')
+  against=$(comm -12 "$work/made" "$work/denied" | tr '\n' ' ')
   [ -z "$against" ] || fail "sandboxed: calls the filter denies: $against"
-  echo "nightly_test: the sandboxed run's $(wc -l <"$box/made") system calls pass the unit's filter"
+  echo "nightly_test: the sandboxed run's $(wc -l <"$work/made") system calls pass the unit's filter"
 fi
-echo "nightly_test: sandboxed ($(unit_values ReadWritePaths)writable, the rest read-only, no network): $(cat "$box/stderr")"
+echo "nightly_test: sandboxed ($(unit_values ReadWritePaths)writable, the rest read-only, no network): $(cat "$work/box-stderr")"
