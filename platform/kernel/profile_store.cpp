@@ -187,8 +187,16 @@ bool replace_file_contents(const std::string& path, std::string_view bytes,
     struct stat st;
     fd = w16::create_held(dir_fd, temp, exists ? 0600 : 0666, &st);
     // A name that is taken (held, or something of another kind) makes
-    // the next one be tried.
-    if (fd < 0 && errno != EBUSY && errno != EACCES && errno != ELOOP) break;
+    // the next one be tried; a directory that takes no new file ends it.
+    if (fd >= 0) break;
+    const int err = errno;
+    struct stat taken;
+    if (!(err == EBUSY || err == ELOOP ||
+          (err == EACCES &&
+           fstatat(dir_fd, temp.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0))) {
+      errno = err;
+      break;
+    }
   }
   if (fd < 0) {
     *error = reason(dir + "/" + temp, errno);
