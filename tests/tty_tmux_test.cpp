@@ -1087,6 +1087,48 @@ TEST_F(TtyTmuxTest, KilledBySignalStillGivesTheTerminalBack) {
   }
 }
 
+// Ctrl-Z stops the program with the terminal given back; when it goes on
+// (fg) the dialog is drawn again whole and takes keys as before. The pane
+// runs it from a shell with job control, as a person's shell does.
+TEST_F(TtyTmuxTest, StoppedByCtrlZTheTerminalComesBackAndTheDialogOnFg) {
+  const std::string d = dir_.path();
+  const std::string script =
+      "set -m\n" + std::string(VURUREDU_BINARY) +
+      " --display tty --drive C=" + shell_quote(tree_) +
+      " --drive D=" + shell_quote(dir_ / "d") + " --windows-dir " +
+      shell_quote(d) +
+      "\ns=$?\n"
+      "while [ \"$s\" = 148 ]; do\n"  // stopped: 128 + SIGTSTP
+      "  touch stopped; until [ -e go-on ]; do sleep 0.02; done\n"
+      "  rm -f go-on stopped; fg >/dev/null; s=$?\n"
+      "done\n"
+      "stty -g > after; echo $s > status; sleep 600\n";
+  whole_program::write_file(dir_ / "job.sh", script);
+  tmux_->start("cd " + shell_quote(d) + " && stty -g > before && env " +
+               "LANG=C.UTF-8 W16_HOME=" + shell_quote(d) + " bash job.sh");
+  ASSERT_TRUE(wait_for([&] { return tmux_->shows("[Reset Drives]"); }))
+      << tmux_->screen_text();
+  tmux_->keys("C-z");
+  ASSERT_TRUE(wait_for([&] {
+    return whole_program::file_exists(dir_ / "stopped");
+  })) << tmux_->screen_text();
+  // Given back while stopped: the shell's own screen, not the dialog.
+  ASSERT_TRUE(wait_for([&] { return !tmux_->shows("RiVizer for Windows"); }))
+      << tmux_->screen_text();
+  whole_program::write_file(dir_ / "go-on", "");
+  ASSERT_TRUE(wait_for([&] {
+    return tmux_->shows("RiVizer for Windows") &&
+           tmux_->shows("[Reset Drives]");
+  })) << tmux_->screen_text();
+  tmux_->keys("Space");
+  ASSERT_TRUE(wait_for([&] { return box_state("C") == "[ ] "; }))
+      << tmux_->screen_text();
+  tmux_->keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return ended(); })) << tmux_->screen_text();
+  EXPECT_EQ(exit_status(), 0);
+  expect_terminal_sane();
+}
+
 // A terminal that cannot place the cursor would show a garbled screen: the
 // program says so on one line, naming the way to run without one.
 TEST_F(TtyTmuxTest, TerminalThatCannotPlaceTheCursorIsRefused) {

@@ -57,6 +57,50 @@ void on_resize(int) {
   }
 }
 
+// Ctrl-Z (SIGTSTP): the terminal is given back while the program is
+// stopped, and taken again, redrawn whole, when it goes on. What the
+// handler needs is set before it is installed.
+struct Suspend {
+  int fd = -1;
+  termios saved{}, shown{};  // the modes before the display, and its own
+  bool have_modes = false;
+  const char* leave = nullptr;  // the bytes that give the terminal back
+  std::size_t leave_length = 0;
+} g_suspend;
+std::atomic<bool> g_resumed{false};
+
+void on_stop(int sig) {
+  int saved_errno = errno;
+  if (g_suspend.fd >= 0) {
+    ssize_t ignored =
+        write(g_suspend.fd, g_suspend.leave, g_suspend.leave_length);
+    (void)ignored;
+    if (g_suspend.have_modes)
+      tcsetattr(g_suspend.fd, TCSADRAIN, &g_suspend.saved);
+  }
+  // Stop as the signal's default does; the handler goes on once continued.
+  struct sigaction stop {
+  }, mine{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(sig, &stop, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(sig);
+  sigaction(sig, &mine, nullptr);
+  if (g_suspend.fd >= 0 && g_suspend.have_modes)
+    tcsetattr(g_suspend.fd, TCSADRAIN, &g_suspend.shown);
+  g_resumed = true;
+  if (g_wake_write >= 0) {
+    char c = 'c';
+    ssize_t ignored = write(g_wake_write, &c, 1);
+    (void)ignored;
+  }
+  errno = saved_errno;
+}
+
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -108,10 +152,12 @@ class TtyDisplay : public TtyScreen {
   termios saved_modes_{};
   bool have_modes_ = false;
   std::string leave_;  // what gives the terminal back
+  std::string stop_leave_;
   InputDecoder decoder_;
   std::optional<FrameWriter> frames_;
   std::string said_;  // the notices' lines
-  struct sigaction old_winch_ = {};
+  struct sigaction old_winch_ = {}, old_stop_ = {};
+  bool stop_handled_ = false;
 };
 
 bool TtyDisplay::open(const DisplayEnvironment& env, bool unicode,
@@ -155,6 +201,21 @@ bool TtyDisplay::open(const DisplayEnvironment& env, bool unicode,
   winch.sa_flags = SA_RESTART;
   sigemptyset(&winch.sa_mask);
   sigaction(SIGWINCH, &winch, &old_winch_);
+  // Ctrl-Z, unless stopping is ignored (a shell without job control).
+  g_suspend.fd = tty_out_;
+  // CAN first: it ends a sequence that the stop may have cut in half.
+  stop_leave_ = "\x18" + leave_;
+  g_suspend.leave = stop_leave_.c_str();
+  g_suspend.leave_length = stop_leave_.size();
+  sigaction(SIGTSTP, nullptr, &old_stop_);
+  if (old_stop_.sa_handler != SIG_IGN) {
+    struct sigaction stop {};
+    stop.sa_handler = on_stop;
+    stop.sa_flags = SA_RESTART;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, nullptr);
+    stop_handled_ = true;
+  }
 
   up_ = true;
   g_display = this;
@@ -193,6 +254,9 @@ void TtyDisplay::set_modes() {
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(tty_out_, TCSADRAIN, &modes);
+  g_suspend.saved = saved_modes_;
+  g_suspend.shown = modes;
+  g_suspend.have_modes = true;
 }
 
 void TtyDisplay::arm_restore(const std::string& temp_dir) {
@@ -283,6 +347,13 @@ bool TtyDisplay::read_input(InputEvent* event) {
     while (::read(wake_read_, drain, sizeof drain) > 0) {
     }
   }
+  if (g_resumed.exchange(false) && frames_) {
+    // Back from a stop: the screen opened and drawn again whole, at the
+    // size the terminal has now.
+    frames_->reopen();
+    g_resized = true;
+    touch();
+  }
   if (take_resize(event)) return true;
   if (timer_armed_) {
     std::uint64_t expirations = 0;
@@ -321,6 +392,9 @@ void TtyDisplay::restore() {
   up_ = false;
   bool already = !tty_restore::disarm();
   sigaction(SIGWINCH, &old_winch_, nullptr);
+  if (stop_handled_) sigaction(SIGTSTP, &old_stop_, nullptr);
+  stop_handled_ = false;
+  g_suspend = Suspend{};
   if (!already) {
     write_all(tty_out_, leave_);
     if (have_modes_) tcsetattr(tty_out_, TCSADRAIN, &saved_modes_);

@@ -52,7 +52,10 @@ class FrameWriter {
 
   // The next frame sends every cell (a new size, a redraw asked for, the
   // first frame).
-  void invalidate() { full_ = true; }
+  void invalidate() { full_ = true, pen_known_ = false; }
+  // The terminal was given back meanwhile (a stop): the next frame opens
+  // the screen again and sends every cell.
+  void reopen() { full_ = true, entered_ = false, pen_known_ = false; }
   // The bytes that take the terminal from the last frame to `next`, marks
   // included; "" when nothing changed. The terminal is taken to show
   // `next` afterwards.
