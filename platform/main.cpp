@@ -384,7 +384,7 @@ std::string home_directory(const Environment& env) {
 
 // The platform directory: $W16_HOME, which must be there (a typo would
 // otherwise make a tree of its own), else ${XDG_CONFIG_HOME:-~/.config}/w16,
-// which is made when missing (`*made_here` says that it is the default).
+// which is made when missing (`*is_default` says which it is).
 std::string platform_directory(const Environment& env, bool* is_default) {
   *is_default = env.w16_home.empty();
   if (!*is_default) {
