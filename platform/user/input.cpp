@@ -216,6 +216,30 @@ bool hit_click(POINT at, MSG* msg) {
   return false;
 }
 
+namespace {
+
+// The keys that the system answers for the active window (Alt+F4, the
+// minimise key) as the WM_SYSCOMMAND they stand for; false when the
+// window cannot take it.
+bool system_key_message(InputEvent::Kind kind, MSG* msg) {
+  Window* active = top_of(state().focus);
+  Window* w = active;
+  WPARAM command = SC_CLOSE;
+  if (kind == InputEvent::Kind::Minimize) {
+    // What the key hid, the key brings back: an icon with the focus is
+    // restored, as is the icon of the window that owns the active one.
+    w = minimize_key_target(active);
+    if (w) command = w->iconic ? SC_RESTORE : SC_MINIMIZE;
+  }
+  if (!w || !usable(w)) return false;
+  msg->hwnd = w->handle;
+  msg->message = WM_SYSCOMMAND;
+  msg->wParam = command;
+  return true;
+}
+
+}  // namespace
+
 bool decode_hardware(const InputEvent& e, MSG* msg) {
   State& s = state();
   *msg = MSG{};
@@ -247,24 +271,9 @@ bool decode_hardware(const InputEvent& e, MSG* msg) {
     case InputEvent::Kind::Resize:
       relayout_all();
       return false;
-    case InputEvent::Kind::Close: {
-      Window* t = top_of(s.focus);
-      if (!t || !usable(t)) return false;
-      msg->hwnd = t->handle;
-      msg->message = WM_SYSCOMMAND;
-      msg->wParam = SC_CLOSE;
-      return true;
-    }
-    case InputEvent::Kind::Minimize: {
-      // What the key hid, the key brings back: an icon with the focus is
-      // restored, as is the icon of the window that owns the active one.
-      Window* w = minimize_key_target(top_of(s.focus));
-      if (!w || !usable(w)) return false;
-      msg->hwnd = w->handle;
-      msg->message = WM_SYSCOMMAND;
-      msg->wParam = w->iconic ? SC_RESTORE : SC_MINIMIZE;
-      return true;
-    }
+    case InputEvent::Kind::Close:
+    case InputEvent::Kind::Minimize:
+      return system_key_message(e.kind, msg);
     case InputEvent::Kind::EndSession:
     case InputEvent::Kind::Lost:
       break;
