@@ -6,7 +6,9 @@
 # processors; on a cold cache, where caches may be dropped, against fd with
 # a stat per entry), then the stat calls of whole runs (strace -f -c), the
 # one-thread floors (bench/floor_walk: a stat per entry, and a stat per
-# directory only) and peak RSS. Every program run is headless, "click 1",
+# directory only) and peak RSS. Where caches cannot be dropped the cold rows
+# come from bench/walk_cold.sh (a loop-mounted file system remounted before
+# each run). Every program run is headless, "click 1",
 # ZIP and ARC listing off, shown less its 2.5 s of finish pause and notice.
 #   usage: bench/round_table.sh BUILD_DIR
 #   (BUILD_DIR: a Release build configured with -DVURUREDU_BENCH=ON)
@@ -66,7 +68,11 @@ print("  program / fd: %.2fx" % ((r["program"] - 2.5) / r["fd"]))
 PY
   done
 else
-  echo "caches cannot be dropped here (needs root and a writable /proc/sys/vm/drop_caches): skipped"
+  # No dropping of caches here: the cold runs of bench/walk_cold.sh on a
+  # file system of their own, remounted before each run (it says so when
+  # it cannot).
+  echo "caches cannot be dropped here: bench/walk_cold.sh (COLD=loop) instead"
+  COLD=loop RUNS=$runs "$here/walk_cold.sh" "$build"
 fi
 
 echo "== stat calls of one whole run (strace -f -c: newfstatat, statx, fstat, lstat, stat)"
