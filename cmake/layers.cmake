@@ -91,9 +91,10 @@ function(vururedu_check_tests)
 endfunction()
 
 # Writes `out`: "LIBRARY PATH" for every static library of the table that
-# this build makes, for the test that holds their symbols to the table.
+# this build makes, and w16_main's object files (platform/main.cpp, built
+# into the program), for the test that holds their symbols to the table.
 function(vururedu_library_list out)
-  set(content "")
+  set(content "w16_main $<JOIN:$<TARGET_OBJECTS:vururedu>,\nw16_main >\n")
   foreach(line ${VURUREDU_LAYER_LINES})
     string(REGEX MATCH "^([^ ]+) +([^ ]+) *:" m "${line}")
     set(library "${CMAKE_MATCH_2}")

@@ -144,7 +144,8 @@ bool read_symbols(const std::string& path, Symbols* out, std::string* error) {
     *error = "cannot run " + command;
     return false;
   }
-  std::string object, line;
+  // A lone object file has no member lines: it is its own object.
+  std::string object = fs::path(path).filename(), line;
   char buffer[4096];
   std::string text;
   while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
@@ -179,7 +180,8 @@ TEST(LinkRulesTest, EveryCallOfTheBuiltLibrariesFollowsTheStack) {
   std::vector<Layer> layers =
       testing_support::read_layers(top / "cmake/layers.txt");
   ASSERT_FALSE(layers.empty());
-  // "LIBRARY PATH" per line: every static library of the table built here.
+  // "LIBRARY PATH" per line: every static library of the table built here,
+  // and the object files of w16_main (platform/main.cpp).
   std::ifstream list(VURUREDU_LIBRARY_LIST);
   ASSERT_TRUE(list) << VURUREDU_LIBRARY_LIST;
   std::map<std::string, Symbols> libraries;
@@ -189,7 +191,8 @@ TEST(LinkRulesTest, EveryCallOfTheBuiltLibrariesFollowsTheStack) {
   }
   // The stack's main libraries are among them: a list that lost them
   // would check nothing.
-  for (const char* name : {"shell", "run", "catalog", "w16_user", "w16_dos"})
+  for (const char* name :
+       {"shell", "run", "catalog", "w16_user", "w16_dos", "w16_main"})
     EXPECT_TRUE(libraries.count(name)) << name;
   std::vector<std::string> bad =
       link_violations(layers, libraries, api_names(top));
