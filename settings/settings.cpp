@@ -107,9 +107,7 @@ void read_settings() {
 void parse_drive_list(const char* text) {
   for (auto& flag : build_options.drive_flags) flag = 0;
   for (const char* p = text; *p; ++p) {
-    char c = *p;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    const int index = c - drive_letter(0);
+    const int index = drive_of_letter(*p) - drive_number(0);
     if (index >= 0 && index < kRunDrives) build_options.drive_flags[index] = 1;
   }
 }
