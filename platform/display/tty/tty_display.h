@@ -1,21 +1,30 @@
-// tty_display.h: the terminal display, drawn in frames on the controlling terminal.
+// tty_display.h: the terminal display, drawn in frames on the controlling
+// terminal.
 //
 // While it is up the display owns the terminal through descriptors of its
 // own opened from /dev/tty, and descriptor 1 (and 2, when it is the
 // terminal) points at a file in memory, so that nothing the program prints
 // lands in the middle of the dialogs. restore() gives the terminal back
-// (mouse reports off, the screen and modes as they were) and then copies what
-// was printed meanwhile to the real standard output and error. It runs on
-// every end: the display's destruction, the process's end (main.cpp's exit
-// sequence calls it, exit() included), SIGINT, SIGTERM,
+// (mouse reports off, the screen and modes as they were), then copies what
+// was printed meanwhile to the real standard output and error, and then
+// writes the text of every notice shown, one line each, to standard error.
+// It runs on every end: the display's destruction, the process's end
+// (main.cpp's exit sequence calls it, exit() included), SIGINT, SIGTERM,
 // SIGHUP and SIGQUIT, and the signals of a crash (restored, then the signal
 // is raised again with its default action; a signal that was ignored when
-// the display opened, as under nohup, stays ignored).
+// the display opened, as under nohup, stays ignored). Ctrl-Z gives the
+// terminal back while the program is stopped; it is drawn again whole when
+// the program goes on.
+//
+// Nothing is written to the terminal before the first frame, and each
+// frame goes in one write.
 //
 // Keys: Tab, Shift-Tab, Space, Enter, Escape, the arrows; F9 or Alt-M
 // minimises the active dialog (a click on its minimise box); Ctrl-L draws
-// the whole screen again. The mouse clicks controls, minimise boxes and
-// icons.
+// the whole screen again; Alt and any other key is nothing. The mouse
+// clicks controls, minimise boxes and icons: a press and a release on the
+// same one (the press gives a control the focus). A terminal too small for
+// its dialogs takes no key and no click.
 #pragma once
 
 #include <memory>
