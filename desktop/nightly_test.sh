@@ -54,6 +54,15 @@ if ! unshare --user --map-root-user --mount --net true 2>/dev/null; then
   echo "nightly_test: no user namespaces here; the sandboxed run is left out"
   exit 0
 fi
+# The sandbox's /tmp and /var/tmp are its own: a program or input there (a
+# build under /tmp) is not to be seen from inside, by the unit either.
+for word in "${command[@]}"; do
+  case $word in /tmp/* | /var/tmp/*)
+    echo "nightly_test: $word is under /tmp or /var/tmp, which the sandbox replaces; the sandboxed run is left out"
+    exit 0
+    ;;
+  esac
+done
 # The fixture is made in $box (under the test's temporary directory, which
 # the sandbox's own /tmp hides); inside the sandbox it is seen at $inner, on
 # an empty /run of the sandbox's own.
@@ -126,8 +135,10 @@ umask 077
 exec setpriv --no-new-privs --bounding-set=-all --inh-caps=-all -- "$@"
 SH
 
+# LeakSanitizer cannot work under strace: a sanitized build leaves it out
+# there (the run as it stands above has it).
 status=0
-env -i PATH=/usr/bin:/bin HOME="$inner/home" \
+env -i PATH=/usr/bin:/bin HOME="$inner/home" ASAN_OPTIONS=detect_leaks=0 \
   unshare --user --map-root-user --mount --net --ipc --uts --propagation private -- \
   bash "$box/enter" "$box" "$inner" "${#bound[@]}" "${bound[@]}" \
   "${tracer[@]}" "${command[@]}" </dev/null >"$work/box-stdout" 2>"$work/box-stderr" || status=$?
