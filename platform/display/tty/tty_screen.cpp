@@ -473,6 +473,19 @@ void TtyScreen::cancel_press() {
   press_ = Press{};
 }
 
+void TtyScreen::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
+  const std::vector<HWND> before = order();
+  RECT was{};
+  if (Shown* shown = find(press_.window)) was = shown->layout.window;
+  DrawingDisplay::windows_changed(bottom_to_top);
+  if (!press_.held) return;
+  Shown* shown = find(press_.window);
+  const RECT now = shown ? shown->layout.window : RECT{};
+  if (order() != before || now.left != was.left || now.top != was.top ||
+      now.right != was.right || now.bottom != was.bottom)
+    cancel_press();
+}
+
 void TtyScreen::window_destroyed(HWND window) {
   DrawingDisplay::window_destroyed(window);
   if (press_.window == window) press_ = Press{};

@@ -78,6 +78,10 @@ class TtyScreen : public DrawingDisplay {
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
   void window_destroyed(HWND window) override;
+  // A press held is dropped when the windows change under it (another comes
+  // up over it, or its window moves): its release must not click what
+  // now lies there.
+  void windows_changed(const std::vector<TopLevel>& bottom_to_top) override;
   void begin_paint(HWND window) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;

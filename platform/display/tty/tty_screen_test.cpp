@@ -528,9 +528,15 @@ TEST(TtyScreenTest, AClickIsAPressAndAReleaseOnTheSameControl) {
     EXPECT_FALSE(screen.mouse_up(c.release, &click)) << c.what;
     EXPECT_EQ(rows(screen)[ok.y], up) << c.what;
   }
-  // A press that is dropped (the terminal grew too small) clicks nothing.
+  // A press that is dropped (the terminal grew too small) clicks nothing;
+  // nor does one under which another window came up.
   screen.mouse_down(ok);
   screen.cancel_press();
+  EXPECT_FALSE(screen.mouse_up(ok, &click));
+  screen.mouse_down(ok);
+  WindowLayout notice = screen.layout(program_template("NBROBUILD"), nullptr);
+  screen.windows_changed(
+      {{1, layout, false, nullptr}, {2, notice, false, nullptr}});
   EXPECT_FALSE(screen.mouse_up(ok, &click));
 }
 
