@@ -137,21 +137,25 @@ void work(Pool* p) {
     const std::size_t budget = p->budget.load(std::memory_order_relaxed);
     lock.unlock();
     ReadQueue::Reading r = read_job(job, budget);
-    // A directory thrown away with its reading is closed outside the lock.
+    // Not seen by anyone else until it is handed in.
     std::shared_ptr<OpenDir> own = r.dir;
     lock.lock();
     const Route route = std::move(job.route);
     job = ReadQueue::Job{};  // its copies of the parent go under the lock
     const bool queued = p->queue.finish(route, std::move(r));
     note_descriptors(*p);
+    // A directory thrown away with its reading is closed outside the lock:
+    // no one else holds it.
+    const bool last = own && own.use_count() == 1;
+    if (!last) own.reset();
     const bool wake_walk = p->taking || p->pausing;
     const bool wake_worker = queued && p->idle > 0 && p->queue.worth_waking();
-    if (!wake_walk && !wake_worker && !own) continue;
+    if (!wake_walk && !wake_worker && !last) continue;
     lock.unlock();
     if (wake_walk) p->done.notify_all();
     if (wake_worker) p->work.notify_one();
+    own.reset();
     lock.lock();
-    own.reset();  // under the lock, as every copy
   }
 }
 
