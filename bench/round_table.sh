@@ -9,10 +9,12 @@
 # directory only) and peak RSS. Where caches cannot be dropped the cold rows
 # come from bench/walk_cold.sh (a loop-mounted file system remounted before
 # each run). Every program run is headless, "click 1",
-# ZIP and ARC listing off, shown less its 2.5 s of finish pause and notice.
+# ZIP and ARC listing off, shown less the time of a run on an empty tree
+# (start, dialogs, finish notice) measured beside it.
 #   usage: bench/round_table.sh BUILD_DIR
 #   (BUILD_DIR: a Release build configured with -DVURUREDU_BENCH=ON)
-#   RUNS=N sets hyperfine's runs per command (default 5).
+#   RUNS=N sets hyperfine's runs per command (default 5); COLD=no leaves the
+#   cold rows out (dropping the caches slows everyone else on the machine).
 set -eu
 build=$(realpath "${1:?usage: round_table.sh BUILD_DIR}")
 here=$(dirname "$0")
@@ -30,6 +32,7 @@ for tree in $t-tree-300k $t-deep-300k $t-deep-1m $t-wide-1m /usr; do
   name=$(basename "$tree")
   hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/$name.json" \
     -n find "find $tree -xdev -printf '%s %p\n'" \
+    -n "empty run" "$(run "$bin" "$work/empty")" \
     -n program "$(run "$bin" "$tree")" \
     -n "program, read-ahead off" "$(off "$tree")" \
     -n "floor, stat per entry" "$floor $tree" \
@@ -43,6 +46,7 @@ for tree in $t-tree-300k /usr; do
   name=$(basename "$tree")
   hyperfine -N --warmup 1 --runs "$runs" --output=null --export-json "$work/two-$name.json" \
     -n find "taskset -c 0,1 find $tree -xdev -printf '%s %p\n'" \
+    -n "empty run" "taskset -c 0,1 $(run "$bin" "$work/empty")" \
     -n program "taskset -c 0,1 $(run "$bin" "$tree")" \
     -n "program, read-ahead off" "taskset -c 0,1 $(off "$tree")" \
     >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
@@ -50,7 +54,9 @@ for tree in $t-tree-300k /usr; do
 done
 
 echo "== cold cache (caches dropped before each run)"
-if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] &&
+if [ "${COLD:-}" = no ]; then
+  echo "left out (COLD=no)"
+elif [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] &&
    (sync && echo 3 > /proc/sys/vm/drop_caches) 2>/dev/null; then
   for tree in $t-tree-300k /usr; do
     name=$(basename "$tree")
@@ -58,13 +64,14 @@ if [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] &&
       --prepare 'sh -c "sync; echo 3 > /proc/sys/vm/drop_caches"' \
       -n find "find $tree -xdev -printf '%s %p\n'" \
       -n fd "$fd -u --size -100000m . $tree" \
+      -n "empty run" "$(run "$bin" "$work/empty")" \
       -n program "$(run "$bin" "$tree")" \
       >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
     report "$work/cold-$name.json" "$name, cold"
     python3 - "$work/cold-$name.json" <<'PY'
 import json, sys
 r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
-print("  program / fd: %.2fx" % ((r["program"] - 2.5) / r["fd"]))
+print("  program / fd: %.2fx" % ((r["program"] - r["empty run"]) / r["fd"]))
 PY
   done
 else

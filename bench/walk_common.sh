@@ -13,27 +13,30 @@ python3 "$here/walk_bench_tree.py" --shape deep --files 1000000 --dirs 60000 $t-
 python3 "$here/walk_bench_tree.py" --shape wide --files 1000000 $t-wide-1m
 work=$(mktemp -d /tmp/vururedu-walk-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/catalog"
+mkdir -p "$work/home" "$work/catalog" "$work/empty"
 printf '[DavuzOzo]\r\nNebrodir=d:\\\r\n[VuRurEdu]\r\nXwsearch=C\r\ndozips=NO\r\ndoarcs=NO\r\n' \
   > "$work/home/DAVUZOZO.INI"
 printf 'click 1\n' > "$work/script"
-run() {  # run BINARY TREE: the command line of one whole headless run
+# run BINARY TREE: the command line of one whole headless run
+run() {
   echo "env W16_HOME=$work/home $1 --display headless --drive C=$2 --drive D=$work/catalog --windows-dir $work/home --input $work/script"
 }
-# report JSON TITLE: one line, each command's median (a program's less the
-# 2.5 s of its finish pause and notice) and its ratio to find's.
+# report JSON TITLE: one line, each command's median and its ratio to
+# find's; a program's median less that of "empty run" (the whole program on
+# an empty tree, in the same hyperfine run: start, dialogs, finish notice).
 report() {
   python3 - "$1" "$2" <<'PY'
 import json, sys
 r = {x["command"]: x for x in json.load(open(sys.argv[1]))["results"]}
 f = r["find"]["median"]
+empty = r["empty run"]["median"] if "empty run" in r else 0.0
 out = ["%s: find %.2f s" % (sys.argv[2], f)]
 for k, x in r.items():
-    if k == "find":
+    if k in ("find", "empty run"):
         continue
-    less = 2.5 if k.startswith("program") else 0.0
-    v = x["median"] - less
+    v = x["median"] - (empty if k.startswith("program") else 0.0)
     out.append("%s %.2f s (%.2fx, sd %.3f)" % (k, v, v / f, x["stddev"] or 0.0))
+out.append("(empty run %.2f s)" % empty)
 print(" | ".join(out))
 PY
 }
