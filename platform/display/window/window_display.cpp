@@ -723,13 +723,16 @@ std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
 
 Display* open_window_display(const DisplayEnvironment& env,
                              std::string* error) {
-  static std::unique_ptr<Display> display;
+  // Never destroyed, not even at exit: the SDL thread of a desktop window
+  // that was lost from outside cannot be waited for (restore() leaves it
+  // running), and it uses the display until the process is gone.
+  static Display* display = nullptr;
   if (display) {
     if (error) *error = "the window display is open already";
     return nullptr;
   }
-  display = make_window_display(env, error);
-  return display.get();
+  display = make_window_display(env, error).release();
+  return display;
 }
 
 }  // namespace w16

@@ -39,7 +39,8 @@ std::unique_ptr<Display> make_window_display(const DisplayEnvironment& env,
                                              std::string* error);
 
 // The process's window display, for main: it lives until the process
-// ends, and restore() (in the exit sequence) closes the desktop window.
+// ends (it is never destroyed), and restore() (in the exit sequence)
+// closes the desktop window.
 Display* open_window_display(const DisplayEnvironment& env, std::string* error);
 
 // The file name of frame `number` under a W16_SCREENSHOT pattern: the
