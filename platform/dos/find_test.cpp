@@ -293,15 +293,17 @@ TEST_F(DosFindTest, RecordHoldsNoTimeDateOrSize) {
   std::memset(&r, 0xA5, sizeof r);
   ASSERT_EQ(dos::findfirst("F", &r, 0), 0);
   EXPECT_EQ(r.attrib, dos::FA_ARCH);
-  EXPECT_EQ(r.wr_time, 0);
-  EXPECT_EQ(r.wr_date, 0);
-  EXPECT_EQ(r.size, 0u);
+  // The packed record's fields are copied out: a reference to one would
+  // be misaligned.
+  EXPECT_EQ(int{r.wr_time}, 0);
+  EXPECT_EQ(int{r.wr_date}, 0);
+  EXPECT_EQ(std::uint32_t{r.size}, 0u);
   ASSERT_EQ(dos::chdir("SUB"), 0);
   std::memset(&r, 0xA5, sizeof r);
   ASSERT_EQ(dos::findfirst("*.*", &r, dos::FA_DIREC), 0);
   EXPECT_STREQ(r.name, ".");
   EXPECT_EQ(r.wr_time | r.wr_date, 0);
-  EXPECT_EQ(r.size, 0u);
+  EXPECT_EQ(std::uint32_t{r.size}, 0u);
   // The file itself is whole, however large: its size comes from opening.
   ASSERT_EQ(dos::chdir(".."), 0);
   int h = dos::open("BIG", dos::OPEN_READ);
