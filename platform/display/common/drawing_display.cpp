@@ -36,9 +36,83 @@ void DrawingDisplay::windows_changed(
 }
 
 void DrawingDisplay::window_destroyed(HWND window) {
+  if (press_.window == window) press_ = Press{};
   windows_.erase(window);
   order_.erase(std::remove(order_.begin(), order_.end(), window), order_.end());
   dirty_ = true;
+}
+
+namespace {
+
+std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
+
+bool contains(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+RECT DrawingDisplay::press_target(const WindowLayout& layout,
+                                  const RECT& control) const {
+  return {s16(layout.client.left + control.left),
+          s16(layout.client.top + control.top),
+          s16(layout.client.left + control.right),
+          s16(layout.client.top + control.bottom)};
+}
+
+bool DrawingDisplay::mouse_down(POINT at) {
+  press_ = Press{};
+  for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    Shown* shown = find(*it);
+    if (!shown) continue;
+    if (shown->iconic) {
+      RECT slot = icon_rect(*it);
+      if (!contains(slot, at)) continue;
+      press_ = Press{true, true, *it, slot};
+      return false;
+    }
+    const WindowLayout& l = shown->layout;
+    if (!contains(l.window, at)) continue;
+    if (contains(l.minimize_box, at)) {
+      press_ = Press{true, true, *it, l.minimize_box};
+      return false;
+    }
+    for (const RECT& c : l.controls) {
+      RECT target = press_target(l, c);
+      if (contains(target, at)) {
+        press_ = Press{true, true, *it, target};
+        press_changed();
+        return true;
+      }
+    }
+    return false;  // the topmost window under the pointer takes the press
+  }
+  return false;
+}
+
+void DrawingDisplay::mouse_move(POINT at) {
+  if (!press_.held) return;
+  bool inside = contains(press_.target, at);
+  if (inside == press_.inside) return;
+  press_.inside = inside;
+  press_changed();
+}
+
+bool DrawingDisplay::mouse_up(POINT at, POINT* click) {
+  if (!press_.held) return false;
+  bool inside = contains(press_.target, at);
+  cancel_press();
+  if (!inside) return false;
+  *click = at;
+  return true;
+}
+
+void DrawingDisplay::cancel_press() {
+  if (press_.held) {
+    press_.held = false;
+    press_changed();
+  }
+  press_ = Press{};
 }
 
 void DrawingDisplay::focus_changed(HWND focus) {

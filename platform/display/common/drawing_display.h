@@ -70,6 +70,18 @@ class DrawingDisplay : public Display {
   bool read_input(InputEvent* event) override { return false; }
   void restore() override {}
 
+  // The left mouse button. A press on a control, a minimise box or an icon
+  // holds it (a held push button shows pressed while the pointer stays on
+  // it); the release completes a click only when it comes on what the press
+  // held, as the period's buttons behave, and says where (*click). Anything
+  // else, or a press that moved off before its release, clicks nothing.
+  // mouse_down says whether the press holds a control (which USER gives the
+  // focus at once); cancel_press drops a press held.
+  bool mouse_down(POINT at);
+  void mouse_move(POINT at);
+  bool mouse_up(POINT at, POINT* click);
+  void cancel_press();
+
  protected:
   // ---- What a backend implements -----------------------------------------
   // A new, empty record of the backend's own kind.
@@ -96,8 +108,23 @@ class DrawingDisplay : public Display {
   // Sends the composed screen (composed()) to the device; the display
   // without a device does nothing.
   virtual void push() {}
+  // The screen rectangle that a press on the control at `control` (client
+  // coordinates of `layout`) holds: by default the control's own.
+  virtual RECT press_target(const WindowLayout& layout,
+                            const RECT& control) const;
+  // The held press began, came onto or went off its target, or ended (then
+  // with `held` false and its target still known): whatever shows it pressed
+  // is drawn again. By default the screen is marked changed.
+  virtual void press_changed() { touch(); }
 
   // ---- What a backend uses -------------------------------------------------
+  struct Press {
+    bool held = false, inside = false;
+    HWND window = 0;
+    RECT target{};  // on the screen
+  };
+  // The press held, if any (`held`), and whether the pointer is on it.
+  const Press& press() const { return press_; }
   Shown* find(HWND window);
   // The visible top-level windows, bottom to top.
   const std::vector<HWND>& order() const { return order_; }
@@ -116,6 +143,7 @@ class DrawingDisplay : public Display {
   std::map<HWND, std::unique_ptr<Shown>> windows_;
   std::vector<HWND> order_;  // visible top-level windows, bottom to top
   HWND focus_ = 0;
+  Press press_;
   bool dirty_ = true;
   PushThrottle throttle_;
 };

@@ -31,6 +31,8 @@ std::uint8_t palette_index(COLORREF colour);
 // Decodes UTF-8 (invalid bytes become U+FFFD).
 std::u32string utf8_to_u32(const std::string& text);
 std::string u32_to_utf8(const std::u32string& text);
+// Appends the UTF-8 bytes of one code point.
+void append_utf8(std::string& out, char32_t c);
 
 // A width x height grid. Every drawing call clips to the grid and to the
 // current clip rectangle, so nothing drawn can land outside: a window larger

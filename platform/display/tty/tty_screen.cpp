@@ -379,7 +379,7 @@ void TtyScreen::compose_window(Shown& shown) {
     if (paint.active != tty.frame_paint->active)
       draw_caption(screen_, {w.left, w.top}, shown.layout, paint, theme_);
   }
-  if (press_.held && press_.inside && press_.window == shown.handle)
+  if (press().held && press().inside && press().window == shown.handle)
     draw_pressed(tty);
 }
 
@@ -391,8 +391,8 @@ void TtyScreen::draw_pressed(const TtyShown& shown) {
     RECT cells = {
         s16(w.left + button.cells.left), s16(w.top + button.cells.top),
         s16(w.left + button.cells.right), s16(w.top + button.cells.top + 1)};
-    if (!button.enabled || !encloses(press_.target, cells) ||
-        !encloses(cells, press_.target))
+    if (!button.enabled || !encloses(press().target, cells) ||
+        !encloses(cells, press().target))
       continue;
     int left = std::max<int>(0, cells.left),
         right = std::min<int>(width_, cells.right);
@@ -413,82 +413,24 @@ void TtyScreen::draw_pressed(const TtyShown& shown) {
   }
 }
 
-bool TtyScreen::mouse_down(POINT at) {
-  press_ = Press{};
-  auto contains = [](const RECT& r, POINT p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-  };
-  const std::vector<HWND>& windows = order();
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    Shown* shown = find(*it);
-    if (!shown) continue;
-    if (shown->iconic) {
-      RECT slot = icon_rect(*it);
-      if (!contains(slot, at)) continue;
-      press_ = Press{true, true, *it, slot};
-      return false;
-    }
-    const WindowLayout& l = shown->layout;
-    if (!contains(l.window, at)) continue;
-    if (contains(l.minimize_box, at)) {
-      press_ = Press{true, true, *it, l.minimize_box};
-      return false;
-    }
-    for (const RECT& c : l.controls) {
-      RECT cells{s16(l.client.left + c.left), s16(l.client.top + c.top),
-                 s16(l.client.left + c.right),
-                 s16(l.client.top + std::max<int>(c.bottom, c.top + 1))};
-      if (contains(cells, at)) {
-        press_ = Press{true, true, *it, cells};
-        touch();
-        return true;
-      }
-    }
-    return false;  // the topmost window under the pointer takes the press
-  }
-  return false;
-}
-
-void TtyScreen::mouse_move(POINT at) {
-  if (!press_.held) return;
-  bool inside = at.x >= press_.target.left && at.x < press_.target.right &&
-                at.y >= press_.target.top && at.y < press_.target.bottom;
-  if (inside == press_.inside) return;
-  press_.inside = inside;
-  touch();
-}
-
-bool TtyScreen::mouse_up(POINT at, POINT* click) {
-  if (!press_.held) return false;
-  mouse_move(at);
-  bool inside = press_.inside;
-  cancel_press();
-  if (!inside) return false;
-  *click = at;
-  return true;
-}
-
-void TtyScreen::cancel_press() {
-  if (press_.held) touch();
-  press_ = Press{};
+RECT TtyScreen::press_target(const WindowLayout& l, const RECT& c) const {
+  // A control of less than a row still takes the row it stands on.
+  return {s16(l.client.left + c.left), s16(l.client.top + c.top),
+          s16(l.client.left + c.right),
+          s16(l.client.top + std::max<int>(c.bottom, c.top + 1))};
 }
 
 void TtyScreen::windows_changed(const std::vector<TopLevel>& bottom_to_top) {
   const std::vector<HWND> before = order();
   RECT was{};
-  if (Shown* shown = find(press_.window)) was = shown->layout.window;
+  if (Shown* shown = find(press().window)) was = shown->layout.window;
   DrawingDisplay::windows_changed(bottom_to_top);
-  if (!press_.held) return;
-  Shown* shown = find(press_.window);
+  if (!press().held) return;
+  Shown* shown = find(press().window);
   const RECT now = shown ? shown->layout.window : RECT{};
   if (order() != before || now.left != was.left || now.top != was.top ||
       now.right != was.right || now.bottom != was.bottom)
     cancel_press();
-}
-
-void TtyScreen::window_destroyed(HWND window) {
-  DrawingDisplay::window_destroyed(window);
-  if (press_.window == window) press_ = Press{};
 }
 
 // Over the desktop, where the window that does not fit would be: the size

@@ -63,21 +63,8 @@ class TtyScreen : public DrawingDisplay {
     if (idle) DrawingDisplay::present(true);
   }
 
-  // The left button, as the terminal reports it. A press on a control, a
-  // minimise box or an icon holds it (a push button shows pressed while the
-  // pointer stays on it); the release completes a click only on what the
-  // press held, and then says where (*click). Anything else, or a press
-  // that moved off before its release, clicks nothing. cancel_press drops
-  // a press held. mouse_down says whether the press holds a control (which
-  // takes the focus at once, as the period's buttons do).
-  bool mouse_down(POINT at);
-  void mouse_move(POINT at);
-  bool mouse_up(POINT at, POINT* click);
-  void cancel_press();
-
   WindowLayout layout(const DialogTemplate& tmpl,
                       const RECT* owner_client) override;
-  void window_destroyed(HWND window) override;
   // A press held is dropped when the windows change under it (another comes
   // up over it, or its window moves): its release must not click what
   // now lies there.
@@ -127,6 +114,7 @@ class TtyScreen : public DrawingDisplay {
   void compose_icon(const Shown& shown, const RECT& slot) override;
   void compose_window(Shown& shown) override;
   bool frame_kept(const Shown& shown, const RECT& rect, bool* edge) override;
+  RECT press_target(const WindowLayout& l, const RECT& c) const override;
 
  private:
   CellStyle desktop_style() const;
@@ -142,11 +130,6 @@ class TtyScreen : public DrawingDisplay {
   TtyTheme theme_;
   Canvas screen_;
   POINT needed_{};  // of the last composition
-  struct Press {
-    bool held = false, inside = false;
-    HWND window = 0;
-    RECT target{};  // screen cells
-  } press_;
 };
 
 }  // namespace w16

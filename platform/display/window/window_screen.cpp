@@ -12,10 +12,6 @@ namespace {
 
 std::int16_t s16(int v) { return static_cast<std::int16_t>(v); }
 
-bool contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 bool same(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right &&
          a.bottom == b.bottom;
@@ -197,11 +193,6 @@ void WindowScreen::placed(Shown& shown, const TopLevel& top) {
   if (!window.font) window.font = fonts_.system.get();
 }
 
-void WindowScreen::window_destroyed(HWND window) {
-  DrawingDisplay::window_destroyed(window);
-  if (press_.window == window) press_ = Press{};
-}
-
 void WindowScreen::clear(Shown& shown) {
   static_cast<WindowShown&>(shown).painted = true;
   Pixmap& pixels = static_cast<WindowShown&>(shown).pixels;
@@ -217,10 +208,10 @@ void WindowScreen::draw_control_of(WindowShown& shown,
                     s16(shown.layout.client.top + paint.rect.top),
                     s16(shown.layout.client.left + paint.rect.right),
                     s16(shown.layout.client.top + paint.rect.bottom)};
-  bool pressed = press_.held && press_.inside &&
-                 press_.window == shown.handle &&
+  bool pressed = press().held && press().inside &&
+                 press().window == shown.handle &&
                  paint.kind == ControlKind::PushButton && paint.enabled &&
-                 same(press_.target, screen);
+                 same(press().target, screen);
   Pixmap& on = shown.pixels;
   on.set_clip(origin.x, origin.y,
               shown.layout.client.right - shown.layout.window.left,
@@ -326,58 +317,8 @@ const Pixmap& WindowScreen::picture() {
   return picture_;
 }
 
-bool WindowScreen::mouse_down(POINT at) {
-  press_ = Press{};
-  for (auto it = order().rbegin(); it != order().rend(); ++it) {
-    Shown* shown = find(*it);
-    if (!shown) continue;
-    if (shown->iconic) {
-      RECT slot = icon_rect(*it);
-      if (!contains(slot, at)) continue;
-      press_ = Press{true, true, *it, slot};
-      return false;
-    }
-    const WindowLayout& l = shown->layout;
-    if (!contains(l.window, at)) continue;
-    if (contains(l.minimize_box, at)) {
-      press_ = Press{true, true, *it, l.minimize_box};
-      return false;
-    }
-    for (const RECT& c : l.controls) {
-      RECT screen{s16(l.client.left + c.left), s16(l.client.top + c.top),
-                  s16(l.client.left + c.right), s16(l.client.top + c.bottom)};
-      if (contains(screen, at)) {
-        press_ = Press{true, true, *it, screen};
-        redraw_pressed();
-        return true;
-      }
-    }
-    return false;  // the topmost window under the pointer takes the press
-  }
-  return false;
-}
-
-void WindowScreen::mouse_move(POINT at) {
-  if (!press_.held) return;
-  bool inside = contains(press_.target, at);
-  if (inside == press_.inside) return;
-  press_.inside = inside;
-  redraw_pressed();
-}
-
-bool WindowScreen::mouse_up(POINT at, POINT* click) {
-  if (!press_.held) return false;
-  bool inside = contains(press_.target, at);
-  press_.held = false;
-  redraw_pressed();
-  press_ = Press{};
-  if (!inside) return false;
-  *click = at;
-  return true;
-}
-
-void WindowScreen::redraw_pressed() {
-  WindowShown* shown = find_shown(press_.window);
+void WindowScreen::press_changed() {
+  WindowShown* shown = find_shown(press().window);
   if (!shown || shown->iconic) return;
   rasterise(*shown);  // what is recorded goes first
   for (const auto& [control, paint] : shown->controls) {
@@ -385,7 +326,7 @@ void WindowScreen::redraw_pressed() {
                 s16(shown->layout.client.top + paint.rect.top),
                 s16(shown->layout.client.left + paint.rect.right),
                 s16(shown->layout.client.top + paint.rect.bottom)};
-    if (paint.kind == ControlKind::PushButton && same(screen, press_.target)) {
+    if (paint.kind == ControlKind::PushButton && same(screen, press().target)) {
       draw_control_of(*shown, paint);
       touch();
     }

@@ -78,16 +78,6 @@ class WindowScreen : public DrawingDisplay {
   // The composed desktop (composes first when anything changed).
   const Pixmap& picture();
 
-  // The left mouse button. A press on a control, a minimise box or an icon
-  // holds it (a held push button is drawn pushed in while the pointer is on
-  // it); the release completes a click only when it comes on what the press
-  // held, as the period's buttons behave. mouse_up returns true with the
-  // click's position in *click then. mouse_down returns true when the
-  // press holds a control (which USER may give the focus at once).
-  bool mouse_down(POINT at);
-  void mouse_move(POINT at);
-  bool mouse_up(POINT at, POINT* click);
-
   // What the host window shows of the desktop: the caption of the active
   // window (the one that holds the focus, or a control of which does; ""
   // when none does or it has no caption), and the class icon of the
@@ -99,7 +89,6 @@ class WindowScreen : public DrawingDisplay {
                       const RECT* owner_client) override;
   RECT map_dialog_rect(const DialogTemplate& tmpl,
                        const RECT& dialog_units) override;
-  void window_destroyed(HWND window) override;
 
  protected:
   // The window's pixels, frame included, and what it is drawn with. The
@@ -124,17 +113,12 @@ class WindowScreen : public DrawingDisplay {
   void compose_window(Shown& shown) override;
 
  private:
-  struct Press {
-    bool held = false;
-    bool inside = false;
-    HWND window = 0;
-    RECT target{};  // screen coordinates
-  };
   void draw_control_of(WindowShown& shown, const ControlPaint& paint);
   bool active(const WindowShown& shown) const {
     return focus() == shown.handle || shown.controls.count(focus()) > 0;
   }
-  void redraw_pressed();
+  // A held push button drawn again, pushed in or out.
+  void press_changed() override;
   WindowShown* find_shown(HWND window) {
     return static_cast<WindowShown*>(find(window));
   }
@@ -142,7 +126,6 @@ class WindowScreen : public DrawingDisplay {
   int width_, height_;
   const WindowFonts& fonts_;
   Pixmap picture_;
-  Press press_;
 };
 
 }  // namespace w16
