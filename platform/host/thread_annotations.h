@@ -26,11 +26,23 @@ namespace w16 {
 
 class W16_CAPABILITY("mutex") Mutex {
  public:
-  void lock() W16_ACQUIRE() { m_.lock(); }
+  void lock() W16_ACQUIRE() {
+    // Held only for a few map operations: a short spin mostly finds it
+    // free again, where sleeping at once would cost both sides a futex
+    // call (and the holder a wake-up).
+    for (int i = 0; i < kSpins; ++i) {
+      if (m_.try_lock()) return;
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+    m_.lock();
+  }
   void unlock() W16_RELEASE() { m_.unlock(); }
   std::mutex& native() { return m_; }
 
  private:
+  static constexpr int kSpins = 200;
   std::mutex m_;
 };
 
@@ -38,12 +50,18 @@ class W16_CAPABILITY("mutex") Mutex {
 // and a condition variable waited on with it held.
 class W16_SCOPED_CAPABILITY MutexLock {
  public:
-  explicit MutexLock(Mutex& m) W16_ACQUIRE(m) : lock_(m.native()) {}
+  explicit MutexLock(Mutex& m) W16_ACQUIRE(m) : mutex_(m) {
+    m.lock();
+    lock_ = std::unique_lock<std::mutex>(m.native(), std::adopt_lock);
+  }
   ~MutexLock() W16_RELEASE() {}
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
   void unlock() W16_RELEASE() { lock_.unlock(); }
-  void lock() W16_ACQUIRE() { lock_.lock(); }
+  void lock() W16_ACQUIRE() {
+    mutex_.lock();
+    lock_ = std::unique_lock<std::mutex>(mutex_.native(), std::adopt_lock);
+  }
   // Waits for `cv` to be notified: the lock is let go meanwhile and held
   // again when it returns.
   void wait(std::condition_variable& cv) { cv.wait(lock_); }
@@ -52,6 +70,7 @@ class W16_SCOPED_CAPABILITY MutexLock {
   }
 
  private:
+  Mutex& mutex_;
   std::unique_lock<std::mutex> lock_;
 };
 
