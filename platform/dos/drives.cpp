@@ -78,7 +78,7 @@ void close_fds(Drive& d) {
 // Closes the directories held in d.held from index `from` on.
 void drop_from(Drive& d, std::size_t from) {
   for (std::size_t i = from; i < d.held.size(); ++i) {
-    if (d.held[i].fd >= 0) ::close(d.held[i].fd);
+    close_walk_directory(d.held[i].fd);
   }
   d.held.resize(std::min(from, d.held.size()));
 }
@@ -89,7 +89,7 @@ void trim_held(Drive& d, std::size_t keep = SIZE_MAX) {
   std::size_t open = 0;
   for (std::size_t i = d.held.size(); i-- > 0;) {
     if (d.held[i].fd >= 0 && ++open > held_cap() && i != keep) {
-      ::close(d.held[i].fd);
+      close_walk_directory(d.held[i].fd);
       d.held[i].fd = -1;
     }
   }

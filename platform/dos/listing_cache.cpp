@@ -93,6 +93,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
         return cache.front();
       }
     }
+    let_go_of_listing(std::move(*it));
     cache.erase(it);
     break;
   }
@@ -139,6 +140,7 @@ std::shared_ptr<const Listing> get_listing(const std::string& host_path,
   std::size_t unheld = 0;
   for (auto it = cache.begin(); it != cache.end();) {
     if ((*it)->searches == 0 && ++unheld > kCachedListings) {
+      let_go_of_listing(std::move(*it));
       it = cache.erase(it);
     } else {
       ++it;

@@ -14,6 +14,11 @@
 //    it gets there.
 //  - Every copy of a directory held open is made and dropped under the
 //    lock, so the walk, under the lock, can tell that it holds the last one.
+//  - What the walk lets go of (the listings it took, the queue's spent
+//    nodes, its own directories' descriptors) is freed and closed by a
+//    worker after it takes a job, outside the lock: on the walk's thread,
+//    the bottleneck, a free of what another thread allocated costs a lock
+//    of that thread's heap, and closing a directory costs more than a stat.
 //  - The pool is never destroyed, so a worker still finishing at exit
 //    touches nothing freed; the exit sequence joins the workers first.
 //  - A fork waits for the readings under way, so that no worker is inside a
@@ -121,12 +126,32 @@ void note_descriptors(Pool& p) W16_REQUIRES(p.mu) {
   p.peak_descriptors = std::max(p.peak_descriptors, open_dirs());
 }
 
+// What the walk let go of, to be handed to the queue (and freed by a
+// worker) the next time the walk holds the lock: the walk's thread alone.
+std::vector<std::shared_ptr<const Listing>> let_go_of;
+std::vector<int> to_close;
+
+// Descriptors that wait to be closed at most: few, beside the walk's own
+// and the pool's budget, when the process may open few.
+std::size_t closing_cap() {
+  static const std::size_t cap =
+      std::min<std::size_t>(64, descriptor_limit() / 16);
+  return cap;
+}
+
 void work(Pool* p) {
   pthread_setname_np(pthread_self(), "read-ahead");
+  ReadQueue::Spent spent;  // freed here, outside the lock
   MutexLock lock(p->mu);
   for (;;) {
     ReadQueue::Job job;
     while (!p->stopping && (p->pausing || !p->queue.start(&job))) {
+      if (p->queue.collect(&spent, true)) {
+        lock.unlock();
+        spent.clear();
+        lock.lock();
+        continue;
+      }
       ++p->idle;
       lock.wait(p->work);
       --p->idle;
@@ -135,7 +160,9 @@ void work(Pool* p) {
     // More may start now: one more worker is woken, who wakes the next.
     if (p->idle > 0 && p->queue.worth_waking()) p->work.notify_one();
     const std::size_t budget = p->budget.load(std::memory_order_relaxed);
+    p->queue.collect(&spent);
     lock.unlock();
+    spent.clear();
     ReadQueue::Reading r = read_job(job, budget);
     // Not seen by anyone else until it is handed in.
     std::shared_ptr<OpenDir> own = r.dir;
@@ -218,6 +245,21 @@ bool read_ahead_on() {
   return started(p);
 }
 
+void let_go_of_listing(std::shared_ptr<const Listing> listing) {
+  if (listing && listing.use_count() == 1 && read_ahead_running()) {
+    let_go_of.push_back(std::move(listing));
+  }
+}
+
+void close_walk_directory(int fd) {
+  if (fd < 0) return;
+  if (!read_ahead_running() || to_close.size() >= closing_cap()) {
+    ::close(fd);
+    return;
+  }
+  to_close.push_back(fd);
+}
+
 bool read_ahead_running() {
   return pool->running.load(std::memory_order_acquire);
 }
@@ -227,6 +269,10 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
   if (dir_fd != nullptr) *dir_fd = -1;
   Pool& p = *pool;
   MutexLock lock(p.mu);
+  for (auto& l : let_go_of) p.queue.spend(std::move(l));
+  let_go_of.clear();
+  for (int fd : to_close) p.queue.spend_fd(fd, closing_cap());
+  to_close.clear();
   p.queue.pass_to(route);
   ReadQueue::Reading r;
   ReadQueue::Found found;
@@ -276,7 +322,12 @@ void read_ahead_below(const Route& route,
 bool shed_read_ahead_descriptors() {
   Pool& p = *pool;
   MutexLock lock(p.mu);
-  if (open_dirs() == 0) return false;
+  // The walk's descriptors waiting to be closed go first.
+  bool closed = !to_close.empty();
+  for (int fd : to_close) ::close(fd);
+  to_close.clear();
+  closed = p.queue.close_spent_fds() || closed;
+  if (open_dirs() == 0) return closed;
   p.budget = 0;
   p.queue.drop_dirs();
   // The readings under way let go of theirs when they end; one that ended
@@ -316,6 +367,9 @@ void stop_read_ahead() {
     p.work.notify_all();
   }
   for (std::thread& t : threads) t.join();
+  let_go_of.clear();
+  for (int fd : to_close) ::close(fd);
+  to_close.clear();
   MutexLock lock(p.mu);
   p.queue.clear();
   p.stopping = false;

@@ -5,7 +5,7 @@
 //
 // Threads: every call here is made by the program's own thread (the walk's:
 // through the listing cache and the DOS services); the workers call only
-// read_directory_at. A worker touches the listings it reads and the queue
+// read_directory_at, and free what the walk let go of. A worker touches the listings it reads and the queue
 // (read_queue.h), under the pool's lock; it never touches the cache, the
 // drives or the searches. A fork waits for the readings under way and
 // leaves the child without workers.
@@ -43,6 +43,13 @@ std::shared_ptr<const Listing> take_read_ahead(const Route& route,
 void read_ahead_below(const Route& route,
                       const std::shared_ptr<const Listing>& listing, int dir_fd,
                       dev_t drive_dev);
+// The walk lets go of `listing`: when it holds the last copy and workers
+// are up, the listing is freed later on a worker (the thread that frees
+// a block that another thread allocated pays for it), else now.
+void let_go_of_listing(std::shared_ptr<const Listing> listing);
+// The walk is done with its descriptor `fd` of a directory: closed later
+// on a worker when workers are up (a few at most wait), else now.
+void close_walk_directory(int fd);
 // Whether listings are read ahead at all (starting the workers if need
 // be). The workers: one fewer than the processors, at most four (none on
 // one processor), unless set_read_ahead_workers names their number

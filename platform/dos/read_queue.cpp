@@ -47,7 +47,10 @@ std::size_t open_dirs() { return live_open_dirs.load(); }
 void ReadQueue::advance(Queue::iterator it, std::uint32_t after) {
   auto node = queue_.extract(it);
   const std::uint32_t next = next_subdir(*node.mapped().listing, after + 1);
-  if (next >= node.mapped().listing->entries.size()) return;
+  if (next >= node.mapped().listing->entries.size()) {
+    spend_cursor(std::move(node));
+    return;
+  }
   node.key().back() = next;
   queue_.insert(std::move(node));
 }
@@ -59,7 +62,9 @@ ReadQueue::HeldMap::iterator ReadQueue::let_go(HeldMap::iterator it) {
   }
   ready_entries_ -= it->second.entries();
   ++stats_.dropped;
-  return held_.erase(it);
+  auto next = std::next(it);
+  spend_held(held_.extract(it));
+  return next;
 }
 
 void ReadQueue::queue_below(const Route& route,
@@ -80,7 +85,9 @@ void ReadQueue::walk_read(const Route& route,
   pass_to(route);
   for (auto it = queue_.upper_bound(route);
        it != queue_.end() && below(it->first, route);) {
-    it = queue_.erase(it);
+    auto next = std::next(it);
+    spend_cursor(queue_.extract(it));
+    it = next;
   }
   for (auto it = held_.upper_bound(route);
        it != held_.end() && below(it->first, route);) {
@@ -99,7 +106,7 @@ void ReadQueue::pass_to(const Route& route) {
         std::equal(route.begin(), route.begin() + depth, it->first.begin())) {
       advance(it, route[depth]);
     } else {
-      queue_.erase(it);
+      spend_cursor(queue_.extract(it));
       ++stats_.dropped;
     }
   }
@@ -121,7 +128,7 @@ ReadQueue::Found ReadQueue::take(const Route& route, Reading* out) {
     } else {
       ready_entries_ -= it->second.entries();
       *out = std::move(it->second.reading);
-      held_.erase(it);
+      spend_held(held_.extract(it));
       found = Found::kReady;
     }
   }
@@ -182,7 +189,7 @@ bool ReadQueue::finish(const Route& route, Reading reading) {
   ++stats_.read;
   bool queued = false;
   if (it->second.discard) {
-    held_.erase(it);
+    held_.erase(it);  // on the worker that made it
     ++stats_.dropped;
   } else {
     Held& h = it->second;
@@ -213,6 +220,7 @@ void ReadQueue::forget(const std::string& host_path) {
 
 void ReadQueue::clear() {
   queue_.clear();
+  spent_.clear();
   for (auto it = held_.begin(); it != held_.end();) it = let_go(it);
   changed();
 }
@@ -221,6 +229,61 @@ void ReadQueue::drop_dirs() {
   queue_.clear();
   for (auto& [route, h] : held_) h.reading.dir.reset();
   changed();
+}
+
+void ReadQueue::spend(std::shared_ptr<const Listing> listing) {
+  spent_.listings_.push_back(std::move(listing));
+  spent_changed();
+}
+
+// A directory held open is let go of here, not where the rest is freed, so
+// that every copy of one is dropped under the pool's lock (read_ahead.cpp).
+void ReadQueue::spend_cursor(Queue::node_type node) {
+  node.mapped().dir.reset();
+  spent_.cursors_.push_back(std::move(node));
+  spent_changed();
+}
+
+void ReadQueue::spend_held(HeldMap::node_type node) {
+  node.mapped().reading.dir.reset();
+  spent_.held_.push_back(std::move(node));
+  spent_changed();
+}
+
+void ReadQueue::Spent::clear() {
+  held_.clear();
+  cursors_.clear();
+  listings_.clear();
+  close_fds();
+}
+
+void ReadQueue::Spent::close_fds() {
+  for (int fd : fds_) ::close(fd);
+  fds_.clear();
+}
+
+void ReadQueue::spend_fd(int fd, std::size_t cap) {
+  if (spent_.fds_.size() >= cap) {
+    ::close(fd);
+    return;
+  }
+  spent_.fds_.push_back(fd);
+}
+
+bool ReadQueue::close_spent_fds() {
+  const bool any = !spent_.fds_.empty();
+  spent_.close_fds();
+  return any;
+}
+
+void ReadQueue::spent_changed() {
+  if (spent_.size() > kSpentCap) spent_.clear();
+}
+
+bool ReadQueue::collect(Spent* out, bool all) {
+  if (spent_.size() < (all ? 1 : kSpentBatch)) return false;
+  out->swap(spent_);
+  return true;
 }
 
 void ReadQueue::changed() {

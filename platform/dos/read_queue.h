@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/listing.h"
 
@@ -128,6 +129,22 @@ class ReadQueue {
   const Stats& stats() const { return stats_; }
   static std::size_t room() { return kReadAheadListings; }
 
+  // What was let go of (held listings taken or dropped, cursors used up,
+  // listings handed in by the walk with spend()), kept to be freed by
+  // `collect` on a worker, outside the lock: the walk's thread never pays
+  // for freeing what another thread allocated. Freed where it is once it
+  // grows past kSpentCap (no worker came by).
+  class Spent;
+  void spend(std::shared_ptr<const Listing> listing);
+  // A descriptor of the walk's to be closed with the rest; closed now when
+  // `cap` are waiting already.
+  void spend_fd(int fd, std::size_t cap);
+  // Closes the descriptors waiting there now; false when there were none.
+  bool close_spent_fds();
+  // Moves what was let go of into `*out` once there is a batch of it
+  // (whatever there is with `all`); true when it did.
+  bool collect(Spent* out, bool all = false);
+
   // Holds the invariants above; aborts with a message naming the broken
   // one.
   void check() const;
@@ -153,6 +170,39 @@ class ReadQueue {
   using Queue = std::map<Route, Cursor>;
   using HeldMap = std::map<Route, Held>;
 
+ public:
+  class Spent {
+   public:
+    Spent() = default;
+    Spent(const Spent&) = delete;
+    Spent& operator=(const Spent&) = delete;
+    ~Spent() { clear(); }
+    std::size_t size() const {
+      return held_.size() + cursors_.size() + listings_.size() + fds_.size();
+    }
+    void clear();
+    void close_fds();
+    void swap(Spent& other) {
+      held_.swap(other.held_);
+      cursors_.swap(other.cursors_);
+      listings_.swap(other.listings_);
+      fds_.swap(other.fds_);
+    }
+
+   private:
+    friend class ReadQueue;
+    std::vector<HeldMap::node_type> held_;
+    std::vector<Queue::node_type> cursors_;
+    std::vector<std::shared_ptr<const Listing>> listings_;
+    std::vector<int> fds_;
+  };
+
+ private:
+  static constexpr std::size_t kSpentBatch = 64, kSpentCap = 8192;
+  void spend_cursor(Queue::node_type node);
+  void spend_held(HeldMap::node_type node);
+  void spent_changed();
+
   void advance(Queue::iterator it, std::uint32_t after);
   HeldMap::iterator let_go(HeldMap::iterator it);
   void queue_below(const Route& route, std::shared_ptr<const Listing> listing,
@@ -163,6 +213,7 @@ class ReadQueue {
 
   Queue queue_;
   HeldMap held_;
+  Spent spent_;
   Route position_;  // the walk's
   std::size_t reading_ = 0, ready_entries_ = 0;
   Stats stats_;

@@ -3,7 +3,9 @@
 // each must give.
 #include "platform/dos/read_queue.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -218,6 +220,49 @@ TEST(ReadQueueTest, RoomBoundsWhatIsHeldButNeverTheWalksNextDirectory) {
   q.pass_to({3, n - 2});
   EXPECT_TRUE(q.start(&job));
   EXPECT_EQ(job.route, (Route{3, n - 1}));
+  q.check();
+}
+
+// What the walk takes, passes or hands in stays alive (and its descriptors
+// open) until a worker collects it: only whole batches, unless all is
+// asked for; a descriptor past the cap is closed at once.
+TEST(ReadQueueTest, WhatIsLetGoOfWaitsForACollector) {
+  auto is_open = [](int fd) { return ::fcntl(fd, F_GETFD) != -1; };
+  ReadQueue q;
+  std::weak_ptr<const Listing> parent, read;
+  {
+    auto l = listing("/r", 2, {0});
+    parent = l;
+    q.walk_read({3}, l, dir(), 1);
+  }
+  ReadQueue::Job job;
+  ASSERT_TRUE(q.start(&job));  // its cursor is used up
+  job = ReadQueue::Job{};
+  {
+    auto l = listing("/r/e0", 1, {});
+    read = l;
+    q.finish({3, 0}, ReadQueue::Reading{"/r/e0", l, DosStats{}, nullptr});
+  }
+  ReadQueue::Reading r;
+  ASSERT_EQ(q.take({3, 0}, &r), Found::kReady);
+  q.spend(std::move(r.listing));
+  const int kept = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int past = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  q.spend_fd(kept, 1);
+  q.spend_fd(past, 1);
+  EXPECT_TRUE(is_open(kept));
+  EXPECT_FALSE(is_open(past));
+  EXPECT_FALSE(parent.expired());
+  EXPECT_FALSE(read.expired());
+  ReadQueue::Spent spent;
+  EXPECT_FALSE(q.collect(&spent));  // no batch yet
+  EXPECT_TRUE(q.collect(&spent, true));
+  EXPECT_FALSE(q.collect(&spent, true));  // nothing left
+  EXPECT_FALSE(parent.expired());
+  spent.clear();
+  EXPECT_TRUE(parent.expired());
+  EXPECT_TRUE(read.expired());
+  EXPECT_FALSE(is_open(kept));
   q.check();
 }
 
