@@ -82,6 +82,8 @@ int advance(find_record* r, int end_code) {
   std::uint8_t mask = get<std::uint8_t>(r, kMaskAt);
   char pattern[11];
   std::memcpy(pattern, r->reserved + kPatternAt, 11);
+  // "*.*", the walk's pattern, matches every name.
+  const bool every_name = std::memcmp(pattern, "???????????", 11) == 0;
   std::uint32_t dots = slot.is_root ? 0 : 2;
   std::uint32_t total = dots + std::uint32_t(listing.entries.size());
   for (std::uint32_t pos = get<std::uint32_t>(r, kPositionAt); pos < total;
@@ -98,12 +100,11 @@ int advance(find_record* r, int end_code) {
     } else {
       const Entry& e = listing.entries[pos - dots];
       if (!mask_admits(e.attrib, mask) ||
-          !field_form_matches(pattern, e.field)) {
+          (!every_name && !field_form_matches(pattern, e.field))) {
         continue;
       }
-      char alias[13];
-      alias_of(e, alias);
-      fill(r, alias, e.attrib);
+      fill(r, "", e.attrib);
+      alias_of(e, r->name);
     }
     put<std::uint32_t>(r, kPositionAt, pos + 1);
     return 0;

@@ -116,11 +116,23 @@ void ReadQueue::pass_to(const Route& route) {
   changed();
 }
 
+// The entry of `map` for `route`: after pass_to(route) nothing comes before
+// it but readings thrown away, so it is mostly the first, found with one
+// comparison rather than a search.
+namespace {
+template <class Map>
+typename Map::iterator find_from_start(Map& map, const Route& route) {
+  auto it = map.begin();
+  if (it != map.end() && it->first == route) return it;
+  return map.find(route);
+}
+}  // namespace
+
 ReadQueue::Found ReadQueue::take(const Route& route, Reading* out) {
-  if (auto queued = queue_.find(route); queued != queue_.end()) {
+  if (auto queued = find_from_start(queue_, route); queued != queue_.end()) {
     advance(queued, route.back());
   }
-  auto it = held_.find(route);
+  auto it = find_from_start(held_, route);
   Found found = Found::kNothing;
   if (it != held_.end() && !it->second.discard) {
     if (it->second.being_read) {
