@@ -244,6 +244,8 @@ void ReadQueue::drop_dirs() {
 }
 
 void ReadQueue::spend(std::shared_ptr<const Listing> listing) {
+  // A large one is freed at once: its memory matters more than the time.
+  if (!listing || listing->entries.size() > kSpentLargeListing) return;
   spent_.listings_.push_back(std::move(listing));
   spent_changed();
 }

@@ -133,7 +133,8 @@ class ReadQueue {
   // listings handed in by the walk with spend()), kept to be freed by
   // `collect` on a worker, outside the lock: the walk's thread never pays
   // for freeing what another thread allocated. Freed where it is once it
-  // grows past kSpentCap (no worker came by).
+  // grows past kSpentCap (no worker came by), and a listing of more than
+  // kSpentLargeListing entries at once.
   class Spent;
   void spend(std::shared_ptr<const Listing> listing);
   // A descriptor of the walk's to be closed with the rest; closed now when
@@ -198,7 +199,8 @@ class ReadQueue {
   };
 
  private:
-  static constexpr std::size_t kSpentBatch = 64, kSpentCap = 8192;
+  static constexpr std::size_t kSpentBatch = 64, kSpentCap = 8192,
+                               kSpentLargeListing = 4096;
   void spend_cursor(Queue::node_type node);
   void spend_held(HeldMap::node_type node);
   void spent_changed();
