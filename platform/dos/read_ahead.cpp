@@ -61,6 +61,10 @@ struct Pool {
   std::atomic<std::size_t> budget{0};
   std::size_t peak_descriptors W16_GUARDED_BY(mu) = 0;
   std::atomic<bool> running{false};  // the workers are up
+  // Every worker and the walk have a processor of their own: the lock
+  // spins before it sleeps, and the walk leaves its frees and closes to
+  // the workers. Else they would take the walk's processor from it.
+  std::atomic<bool> spare_cores{false};
 };
 
 Pool* pool = new Pool;
@@ -229,6 +233,9 @@ bool started(Pool& p) W16_REQUIRES(p.mu) {
     hooked = true;
     pthread_atfork(before_fork, after_fork_parent, after_fork_child);
   }
+  const bool spare = usable_cores() > unsigned(count) + 1;
+  p.spare_cores = spare;
+  p.mu.set_spins(spare ? 200 : 0);
   for (int i = 0; i < count; ++i) {
     p.threads.push_back(start_quiet_thread([&p] { work(&p); }));
   }
@@ -245,15 +252,22 @@ bool read_ahead_on() {
   return started(p);
 }
 
+namespace {
+bool leaving_to_workers() {
+  return read_ahead_running() &&
+         pool->spare_cores.load(std::memory_order_relaxed);
+}
+}  // namespace
+
 void let_go_of_listing(std::shared_ptr<const Listing> listing) {
-  if (listing && listing.use_count() == 1 && read_ahead_running()) {
+  if (listing && listing.use_count() == 1 && leaving_to_workers()) {
     let_go_of.push_back(std::move(listing));
   }
 }
 
 void close_walk_directory(int fd) {
   if (fd < 0) return;
-  if (!read_ahead_running() || to_close.size() >= closing_cap()) {
+  if (!leaving_to_workers() || to_close.size() >= closing_cap()) {
     ::close(fd);
     return;
   }

@@ -3,6 +3,7 @@
 // them, for state that threads share under a lock.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -27,10 +28,12 @@ namespace w16 {
 class W16_CAPABILITY("mutex") Mutex {
  public:
   void lock() W16_ACQUIRE() {
-    // Held only for a few map operations: a short spin mostly finds it
-    // free again, where sleeping at once would cost both sides a futex
-    // call (and the holder a wake-up).
-    for (int i = 0; i < kSpins; ++i) {
+    // A lock held only for a few map operations is mostly free again
+    // after a short spin, where sleeping at once costs both sides a futex
+    // call (and the holder a wake-up); worth it only where the holder has
+    // a processor of its own (set_spins).
+    const int spins = spins_.load(std::memory_order_relaxed);
+    for (int i = 0; i < spins; ++i) {
       if (m_.try_lock()) return;
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
@@ -40,9 +43,11 @@ class W16_CAPABILITY("mutex") Mutex {
   }
   void unlock() W16_RELEASE() { m_.unlock(); }
   std::mutex& native() { return m_; }
+  // How often lock() tries before it sleeps (0: it sleeps at once).
+  void set_spins(int spins) { spins_.store(spins, std::memory_order_relaxed); }
 
  private:
-  static constexpr int kSpins = 200;
+  std::atomic<int> spins_{0};
   std::mutex m_;
 };
 
