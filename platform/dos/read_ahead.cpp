@@ -193,10 +193,12 @@ void work(Pool* p) {
 int worker_count(const Pool& p) W16_REQUIRES(p.mu) {
   if (p.wanted >= 0) return p.wanted;
   // One fewer than the processors, at most four: the walk keeps one busy.
-  // More than four contend for the kernel's directory locks; with one
-  // processor there is nothing to overlap.
+  // More than four contend for the kernel's directory locks. With one
+  // processor there is nothing to overlap, and with two the walk and its
+  // one worker take turns more than they overlap: a warm walk is faster
+  // alone there, a cold one no slower (bench/README.md).
   const unsigned cores = usable_cores();
-  return cores < 2 ? 0 : int(std::min(cores - 1, 4u));
+  return cores < 3 ? 0 : int(std::min(cores - 1, 4u));
 }
 
 void before_fork() W16_NO_THREAD_SAFETY_ANALYSIS {

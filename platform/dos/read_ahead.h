@@ -52,7 +52,7 @@ void let_go_of_listing(std::shared_ptr<const Listing> listing);
 void close_walk_directory(int fd);
 // Whether listings are read ahead at all (starting the workers if need
 // be). The workers: one fewer than the processors, at most four (none on
-// one processor), unless set_read_ahead_workers names their number
+// one or two processors), unless set_read_ahead_workers names their number
 // (main.cpp does, from W16_READ_AHEAD; 0: no reading ahead).
 bool read_ahead_on();
 // Whether the workers are up (started by a search, never by this call).
