@@ -23,15 +23,22 @@ std::thread start_quiet_thread(std::function<void()> body) {
 }
 
 unsigned usable_cores() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    return unsigned(std::max(1, CPU_COUNT(&allowed)));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
+  static const unsigned cores = [] {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+      return unsigned(std::max(1, CPU_COUNT(&allowed)));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+  }();
+  return cores;
 }
 
 void run_parts(std::size_t parts, unsigned threads,
                const std::function<void(std::size_t)>& part) {
+  if (parts <= 1) {  // a small directory's one part: no threads to ask of
+    if (parts == 1) part(0);
+    return;
+  }
   std::atomic<std::size_t> next{0};
   auto run = [&] {
     for (std::size_t k; (k = next.fetch_add(1)) < parts;) part(k);

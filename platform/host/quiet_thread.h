@@ -12,7 +12,9 @@ namespace w16 {
 // thread (the calling thread's mask is left as it was).
 std::thread start_quiet_thread(std::function<void()> body);
 
-// The processors this process may run on (at least 1).
+// The processors this process may run on (at least 1), as they were at the
+// first call: asked of the kernel once, since every directory's listing
+// asks it.
 unsigned usable_cores();
 
 // Runs `part(0)` to `part(parts - 1)`, each once, on this thread and on up
