@@ -394,14 +394,18 @@ bool Listing::current(const DirStamp& now) const {
          stamp_nsec == now.nsec;
 }
 
-bool stamp_now(int fd, DirStamp* now) {
-  // The clock is read before the directory's stamp: a change after this
-  // moment gets a later stamp, so a listing whose directory was stamped
-  // before it can be trusted to stay current while the stamp stays.
+namespace {
+
+// The stamp of `name` in the directory open as `dir_fd` (`flags` as for
+// fstatat: AT_EMPTY_PATH with "" for that directory itself). The clock is
+// read before the directory's stamp: a change after this moment gets a
+// later stamp, so a listing whose directory was stamped before it can be
+// trusted to stay current while the stamp stays.
+bool stamp_of_entry(int dir_fd, const char* name, int flags, DirStamp* now) {
   struct timespec before;
   clock_gettime(CLOCK_REALTIME_COARSE, &before);
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
+  if (::fstatat(dir_fd, name, &st, flags) != 0) return false;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return false;
@@ -410,17 +414,14 @@ bool stamp_now(int fd, DirStamp* now) {
   return true;
 }
 
+}  // namespace
+
+bool stamp_now(int fd, DirStamp* now) {
+  return stamp_of_entry(fd, "", AT_EMPTY_PATH, now);
+}
+
 bool stamp_at(int dir_fd, const char* name, DirStamp* now) {
-  struct timespec before;
-  clock_gettime(CLOCK_REALTIME_COARSE, &before);
-  struct stat st;
-  if (::fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  *now = stamp_of(st, before);
-  return true;
+  return stamp_of_entry(dir_fd, name, AT_SYMLINK_NOFOLLOW, now);
 }
 
 std::shared_ptr<const Listing> read_directory(std::string host_path,
